@@ -1,0 +1,210 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+
+#include "engine/automation/trace.h"
+#include "engine/core/assets.h"
+#include "engine/core/component.h"
+#include "engine/core/lifecycle.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/registry.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_builder.h"
+#include "engine/core/scheduler.h"
+#include "engine/math/random.h"
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+constexpr int kMaxPhysicsStepsPerFrame = 8;  // a long frame does not spiral into more work
+}  // namespace
+
+Engine& Engine::get() {
+    if (!g_current) {
+        Log::error("no engine is running");
+        std::abort();
+    }
+    return *g_current;
+}
+
+Engine* Engine::current() { return g_current; }
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)),
+      dispatcher_(config_.repeatable),
+      scheduler_(std::make_unique<Scheduler>()),
+      lifecycle_(std::make_unique<Lifecycle>()) {
+    previous_ = g_current;
+    g_current = this;
+    Registry::finalize();
+    Random::generator().reseed(config_.seed);
+    if (!config_.assets_dir.empty()) Assets::set_root(config_.assets_dir);
+    Dispatcher::set_current(&dispatcher_);
+    Log::set_game_thread();
+    persistent_ = std::make_unique<Scene>("DontDestroyOnLoad");
+    clock_.fixed_delta = 0.02f;
+}
+
+Engine::~Engine() {
+    // Objects first (their disable hooks unregister from the systems), then the systems.
+    if (active_) {
+        for (auto& s : systems_) s->scene_unloading(*active_);
+        auto roots = active_->roots();
+        for (GameObject* r : roots) lifecycle_->destroy_now(*r);
+    }
+    {
+        for (auto& s : systems_) s->scene_unloading(*persistent_);
+        auto roots = persistent_->roots();
+        for (GameObject* r : roots) lifecycle_->destroy_now(*r);
+    }
+    lifecycle_->clear_lists();
+    scheduler_->clear();
+    dispatcher_.clear();
+    active_.reset();
+    persistent_.reset();
+    while (!systems_.empty()) systems_.pop_back();
+    if (Dispatcher::current() == &dispatcher_) Dispatcher::set_current(nullptr);
+    g_current = previous_;
+}
+
+std::vector<Scene*> Engine::loaded_scenes() const {
+    std::vector<Scene*> out;
+    if (active_) out.push_back(active_.get());
+    out.push_back(persistent_.get());
+    return out;
+}
+
+Scene& Engine::load_empty_scene(const std::string& name) {
+    unload_active_scene();
+    active_ = std::make_unique<Scene>(name);
+    clock_.level_load_time = clock_.time;
+    OrderedJson j;
+    j["name"] = name;
+    Trace::event("scene", j);
+    for (auto& s : systems_) s->scene_loaded(*active_, active_->settings());
+    return *active_;
+}
+
+Status Engine::load_first_scene(const std::string& name) {
+    Json doc;
+    auto path = Assets::root() / "scenes" / (name + ".json");
+    Status s = read_json_file(path, &doc);
+    if (!s) return s;
+    auto next = std::make_unique<Scene>(name);
+    auto builder = std::make_unique<SceneBuilder>(*next, true);
+    std::error_code ec;
+    auto rel = std::filesystem::relative(path, Assets::root().parent_path(), ec);
+    s = builder->build_scene_document(doc, ec ? path.string() : rel.string());
+    if (!s) return s;
+    unload_active_scene();
+    active_ = std::move(next);
+    clock_.level_load_time = clock_.time;
+    OrderedJson j;
+    j["name"] = name;
+    Trace::event("scene", j);
+    builder->register_created();
+    auto roots = builder->built_roots();
+    for (GameObject* r : roots)
+        if (alive(r)) lifecycle_->activate_tree(*r);
+    for (auto& sys : systems_) sys->scene_loaded(*active_, active_->settings());
+    return Status::ok();
+}
+
+void Engine::load_scene_now(const std::string& name) {
+    Status s = load_first_scene(name);
+    if (!s) Log::error("scene load failed: " + s.message());
+}
+
+void Engine::unload_active_scene() {
+    if (!active_) return;
+    for (auto& s : systems_) s->scene_unloading(*active_);
+    auto roots = active_->roots();
+    for (GameObject* r : roots) lifecycle_->destroy_now(*r);
+    lifecycle_->clear_lists();
+    scheduler_->compact();
+    active_.reset();
+    persistent_->free_destroyed();
+}
+
+void Engine::set_application_paused(bool paused) {
+    if (paused == app_paused_) return;
+    app_paused_ = paused;
+    for (Scene* s : loaded_scenes()) {
+        std::vector<Component*> comps;
+        for (auto& o : s->objects())
+            if (!o->destroyed() && o->active_in_hierarchy())
+                for (Component* c : o->components()) comps.push_back(c);
+        for (Component* c : comps) {
+            if (!c->is_active_and_enabled()) continue;
+            try {
+                c->on_application_pause(paused);
+            } catch (const std::exception& e) {
+                Log::error(std::string("on_application_pause failed: ") + e.what());
+            }
+        }
+    }
+    for (auto& sys : systems_) sys->application_paused(paused);
+}
+
+void Engine::step(double unscaled_dt) {
+    Clock& c = clock_;
+    c.unscaled_delta = static_cast<float>(unscaled_dt);
+    c.delta = static_cast<float>(unscaled_dt * c.scale);
+
+    // 1-2. input, then the script's commands for this frame
+    for (auto& s : systems_) s->begin_frame();
+    for (auto& s : systems_) s->after_input();
+    // 3. work handed over from other threads
+    dispatcher_.run_due(c.unscaled);
+    // 4. physics at its fixed step, in scaled time
+    if (c.delta > 0) {
+        physics_accumulator_ += c.delta;
+        int steps = 0;
+        while (physics_accumulator_ + 1e-9 >= c.fixed_delta && steps < kMaxPhysicsStepsPerFrame) {
+            c.in_fixed_step = true;
+            for (auto& s : systems_) s->fixed_step(c.fixed_delta);
+            c.in_fixed_step = false;
+            physics_accumulator_ -= c.fixed_delta;
+            steps++;
+        }
+        if (steps == kMaxPhysicsStepsPerFrame) physics_accumulator_ = 0;
+    }
+    // 5. per-frame hooks
+    lifecycle_->run_pending_starts();
+    lifecycle_->run_updates();
+    // 6. invocations and timed sequences
+    scheduler_->run_invocations(c.time);
+    scheduler_->run_routines(c.time, static_cast<uint64_t>(c.frame));
+    // 7. engine systems
+    for (auto& s : systems_) s->after_update();
+    // 8. after-frame hooks
+    lifecycle_->run_pending_starts();
+    lifecycle_->run_late_updates();
+    // 9. end of frame
+    lifecycle_->run_deferred_destruction(c.time);
+    if (!pending_scene_.empty()) {
+        std::string name = std::move(pending_scene_);
+        pending_scene_.clear();
+        load_scene_now(name);
+    }
+    // 10. render
+    for (auto& s : systems_) s->render();
+    if (on_frame_end) on_frame_end();
+
+    // Advance the clock to the next frame.
+    c.frame++;
+    if (config_.headless)
+        c.unscaled = static_cast<double>(c.frame) * config_.frame_time;
+    else
+        c.unscaled += unscaled_dt;
+    c.time += static_cast<double>(c.delta);
+}
+
+void Engine::run_for(double seconds) {
+    double end = clock_.unscaled + seconds - 1e-9;
+    while (clock_.unscaled < end && !quit_) step();
+}
+
+}  // namespace engine

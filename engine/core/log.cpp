@@ -1,0 +1,54 @@
+#include "engine/core/log.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/automation/trace.h"
+#include "engine/core/dispatcher.h"
+
+namespace engine {
+
+namespace {
+bool g_stderr = true;
+Log::Listener g_listener;
+std::mutex& log_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::thread::id g_game_thread = std::this_thread::get_id();
+
+void write(std::string_view level, std::string_view line) {
+    // Lines from other threads are handed to the game thread, so that the trace stays repeatable.
+    if (std::this_thread::get_id() != g_game_thread && Dispatcher::current()) {
+        Dispatcher::post([lv = std::string(level), l = std::string(line)] { write(lv, l); });
+        return;
+    }
+    std::lock_guard lock(log_mutex());
+    if (g_stderr) {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fputc('\n', stderr);
+    }
+    if (g_listener) g_listener(level, line);
+    if (Trace::enabled()) {
+        OrderedJson j;
+        j["msg"] = std::string(line);
+        Trace::event("log", j);
+    }
+}
+}  // namespace
+
+void Log::set_game_thread() { g_game_thread = std::this_thread::get_id(); }
+void Log::info(std::string_view line) { write("info", line); }
+void Log::warning(std::string_view line) { write("warning", line); }
+void Log::error(std::string_view line) { write("error", line); }
+void Log::set_stderr_enabled(bool on) { g_stderr = on; }
+bool Log::stderr_enabled() { return g_stderr; }
+void Log::set_listener(Listener listener) {
+    std::lock_guard lock(log_mutex());
+    g_listener = std::move(listener);
+}
+
+}  // namespace engine

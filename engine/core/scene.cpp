@@ -1,0 +1,571 @@
+#include "engine/core/scene.h"
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+#include "engine/core/lifecycle.h"
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/core/scene_builder.h"
+#include "engine/core/template.h"
+
+namespace engine {
+
+// ---------------- Scene ----------------
+
+Scene::~Scene() = default;
+
+GameObject* Scene::create(std::string name) {
+    objects_.push_back(std::make_unique<GameObject>(std::move(name), this));
+    GameObject* o = objects_.back().get();
+    roots_.push_back(o);
+    return o;
+}
+
+void Scene::add_root(GameObject* o, int index) {
+    if (std::find(roots_.begin(), roots_.end(), o) != roots_.end()) return;
+    if (index < 0 || index > static_cast<int>(roots_.size()))
+        roots_.push_back(o);
+    else
+        roots_.insert(roots_.begin() + index, o);
+}
+
+void Scene::remove_root(GameObject* o) { roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end()); }
+
+void Scene::move_to(GameObject* root, Scene& other) {
+    if (&other == this) return;
+    std::set<GameObject*> subtree;
+    std::vector<GameObject*> stack{root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        subtree.insert(o);
+        for (GameObject* c : o->children()) stack.push_back(c);
+    }
+    bool was_root = std::find(roots_.begin(), roots_.end(), root) != roots_.end();
+    if (was_root) remove_root(root);
+    for (auto it = objects_.begin(); it != objects_.end();) {
+        if (subtree.count(it->get())) {
+            (*it)->scene_ = &other;
+            other.objects_.push_back(std::move(*it));
+            it = objects_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (was_root) other.add_root(root);
+}
+
+void Scene::free_destroyed() {
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                  [](const std::unique_ptr<GameObject>& o) { return o->destroyed(); }),
+                   objects_.end());
+}
+
+// ---------------- SceneManager ----------------
+
+void SceneManager::load_scene(std::string_view name) { Engine::get().request_scene_load(std::string(name)); }
+
+const std::string& SceneManager::active_scene_name() {
+    static const std::string none;
+    Engine* e = Engine::current();
+    if (!e || !e->active_scene()) return none;
+    return e->active_scene()->name();
+}
+
+Scene* SceneManager::active_scene() {
+    Engine* e = Engine::current();
+    return e ? e->active_scene() : nullptr;
+}
+
+// ---------------- Builder ----------------
+
+namespace {
+
+const std::set<std::string> kObjectKeys = {"name",     "tag",   "layer",      "active",    "static",
+                                           "position", "rotation", "scale",   "components", "children",
+                                           "template", "overrides"};
+const std::set<std::string> kOverrideKeys = {"path",     "name",  "tag",       "layer",  "active", "static",
+                                             "position", "rotation", "scale", "component", "index",
+                                             "enabled",  "fields", "add"};
+
+std::string relative_label(const std::filesystem::path& file) {
+    std::error_code ec;
+    auto rel = std::filesystem::relative(file, Assets::root().parent_path(), ec);
+    if (ec || rel.empty() || rel.native().rfind("..", 0) == 0) return file.string();
+    return rel.string();
+}
+
+}  // namespace
+
+SceneBuilder::SceneBuilder(Scene& scene, bool live) : scene_(scene), live_(live) {}
+
+GameObject* SceneBuilder::resolve_object(std::string_view path, std::string* error) {
+    GameObject* found = nullptr;
+    if (current_scope_) {
+        Transform* t = path == "." ? &current_scope_->transform() : current_scope_->transform().find(path);
+        found = t ? &t->game_object() : nullptr;
+    } else {
+        size_t slash = path.find('/');
+        std::string_view first = path.substr(0, slash);
+        for (GameObject* r : scene_.roots()) {
+            if (r->destroyed() || r->name() != first) continue;
+            if (slash == std::string_view::npos) {
+                found = r;
+            } else if (Transform* t = r->transform().find(path.substr(slash + 1))) {
+                found = &t->game_object();
+            }
+            if (found) break;
+        }
+    }
+    if (!found && error) *error = "no object at path '" + std::string(path) + "'";
+    return found;
+}
+
+std::string SceneBuilder::where(const std::string& file, const GameObject* o) const {
+    return file + ": object '" + (o ? o->path() : std::string("?")) + "'";
+}
+
+Status SceneBuilder::apply_basics(GameObject& o, const Json& j, const std::string& file) {
+    auto fail = [&](const std::string& key, const std::string& detail) {
+        return Status::fail(where(file, &o) + ", field '" + key + "': " + detail);
+    };
+    if (j.contains("name")) {
+        if (!j["name"].is_string()) return fail("name", fields::type_error(j["name"], "a text"));
+        o.set_name(j["name"].get<std::string>());
+    }
+    if (j.contains("tag")) {
+        if (!j["tag"].is_string()) return fail("tag", fields::type_error(j["tag"], "a text"));
+        o.set_tag(j["tag"].get<std::string>());
+    }
+    if (j.contains("layer")) {
+        if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
+            return fail("layer", fields::type_error(j["layer"], "a layer number 0 to 31"));
+        o.set_layer(j["layer"].get<int>());
+    }
+    if (j.contains("active")) {
+        if (!j["active"].is_boolean()) return fail("active", fields::type_error(j["active"], "a bool"));
+        o.set_active_initial(j["active"].get<bool>());
+    }
+    if (j.contains("static")) {
+        if (!j["static"].is_boolean()) return fail("static", fields::type_error(j["static"], "a bool"));
+        o.set_static(j["static"].get<bool>());
+    }
+    DummyContext none;
+    if (j.contains("position")) {
+        math::Vec3 p;
+        std::string err = FieldTraits<math::Vec3>::read(p, j["position"], none);
+        if (!err.empty()) return fail("position", err);
+        o.transform().set_local_position(p);
+    }
+    if (j.contains("rotation")) {
+        math::Quat q;
+        std::string err = FieldTraits<math::Quat>::read(q, j["rotation"], none);
+        if (!err.empty()) return fail("rotation", err);
+        o.transform().set_local_rotation(q);
+    }
+    if (j.contains("scale")) {
+        math::Vec3 s;
+        std::string err;
+        if (j["scale"].is_number()) {
+            float v = j["scale"].get<float>();
+            s = math::Vec3(v);
+        } else {
+            err = FieldTraits<math::Vec3>::read(s, j["scale"], none);
+        }
+        if (!err.empty()) return fail("scale", err);
+        o.transform().set_local_scale(s);
+    }
+    return Status::ok();
+}
+
+Status SceneBuilder::add_component(GameObject& o, const Json& spec, const std::string& file, GameObject* scope) {
+    if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
+        return Status::fail(where(file, &o) + ", field 'components': each component needs a \"type\"");
+    std::string type = spec["type"].get<std::string>();
+    const ClassInfo* info = Registry::find(type);
+    if (!info || !info->creatable())
+        return Status::fail(where(file, &o) + ", component '" + type + "': no such component class");
+    for (auto& [key, _] : spec.items())
+        if (key != "type" && key != "fields" && key != "enabled")
+            return Status::fail(where(file, &o) + ", component '" + type + "', field '" + key +
+                                "': unknown key (expected type, enabled, fields)");
+    Component* c = o.attach(info->create(), *info, false);
+    created_.push_back(c);
+    if (spec.contains("enabled")) {
+        if (!spec["enabled"].is_boolean())
+            return Status::fail(where(file, &o) + ", component '" + type + "', field 'enabled': " +
+                                fields::type_error(spec["enabled"], "a bool"));
+        initial_enabled_.push_back({c, spec["enabled"].get<bool>()});
+    }
+    if (spec.contains("fields")) {
+        if (!spec["fields"].is_object())
+            return Status::fail(where(file, &o) + ", component '" + type +
+                                "', field 'fields': " + fields::type_error(spec["fields"], "an object"));
+        pending_.push_back(PendingFields{c, spec["fields"], file, scope});
+    }
+    return Status::ok();
+}
+
+Status SceneBuilder::build_object(const Json& j, GameObject* parent, GameObject* scope, const std::string& file,
+                                  GameObject** out, int depth) {
+    if (depth > 64) return Status::fail(file + ": objects nested too deeply (templates including themselves?)");
+    if (!j.is_object()) return Status::fail(file + ": each object must be a JSON object");
+    for (auto& [key, _] : j.items())
+        if (!kObjectKeys.count(key))
+            return Status::fail(file + ": object '" + j.value("name", std::string("?")) + "', field '" + key +
+                                "': unknown key");
+    GameObject* o = nullptr;
+    if (j.contains("template")) {
+        if (!j["template"].is_string())
+            return Status::fail(file + ": object '" + j.value("name", std::string("?")) +
+                                "', field 'template': " + fields::type_error(j["template"], "a template name"));
+        std::string err;
+        const Template* tpl = Assets::get<Template>(j["template"].get<std::string>(), &err);
+        if (!tpl)
+            return Status::fail(file + ": object '" + j.value("name", std::string("?")) + "', field 'template': " +
+                                err);
+        Status s = build_template_root(*tpl, parent, &o, depth + 1);
+        if (!s) return s;
+        s = apply_basics(*o, j, file);
+        if (!s) return s;
+        if (j.contains("overrides")) {
+            s = apply_overrides(*o, j["overrides"], file, scope);
+            if (!s) return s;
+        }
+    } else {
+        if (j.contains("overrides"))
+            return Status::fail(file + ": object '" + j.value("name", std::string("?")) +
+                                "', field 'overrides': only template instances take overrides");
+        o = scene_.create(j.value("name", std::string("GameObject")));
+        if (parent) o->set_parent_internal(parent);
+        Status s = apply_basics(*o, j, file);
+        if (!s) return s;
+        if (j.contains("components")) {
+            if (!j["components"].is_array())
+                return Status::fail(where(file, o) + ", field 'components': " +
+                                    fields::type_error(j["components"], "a list"));
+            for (auto& spec : j["components"]) {
+                s = add_component(*o, spec, file, scope);
+                if (!s) return s;
+            }
+        }
+    }
+    if (j.contains("children")) {
+        if (!j["children"].is_array())
+            return Status::fail(where(file, o) + ", field 'children': " + fields::type_error(j["children"], "a list"));
+        for (auto& c : j["children"]) {
+            GameObject* child = nullptr;
+            Status s = build_object(c, o, scope, file, &child, depth + 1);
+            if (!s) return s;
+        }
+    }
+    if (out) *out = o;
+    return Status::ok();
+}
+
+Status SceneBuilder::build_template_root(const Template& tpl, GameObject* parent, GameObject** out, int depth) {
+    std::string file = relative_label(tpl.file());
+    // The template's root is its own scope: build it, then its references resolve below it.
+    const Json& root = tpl.root();
+    if (!root.is_object()) return Status::fail(file + ": field 'root': expected an object");
+    for (auto& [key, _] : root.items())
+        if (!kObjectKeys.count(key))
+            return Status::fail(file + ": object '" + root.value("name", std::string("?")) + "', field '" + key +
+                                "': unknown key");
+    if (root.contains("template") || root.contains("overrides"))
+        return Status::fail(file + ": field 'root': a template's root cannot be another template's instance; "
+                                   "make it a child instead");
+    GameObject* o = nullptr;
+    o = scene_.create(root.value("name", tpl.name()));
+    if (parent) o->set_parent_internal(parent);
+    Status s = apply_basics(*o, root, file);
+    if (!s) return s;
+    if (root.contains("components")) {
+        if (!root["components"].is_array())
+            return Status::fail(where(file, o) + ", field 'components': " +
+                                fields::type_error(root["components"], "a list"));
+        for (auto& spec : root["components"]) {
+            s = add_component(*o, spec, file, o);
+            if (!s) return s;
+        }
+    }
+    if (root.contains("children")) {
+        if (!root["children"].is_array())
+            return Status::fail(where(file, o) + ", field 'children': " +
+                                fields::type_error(root["children"], "a list"));
+        for (auto& c : root["children"]) {
+            GameObject* child = nullptr;
+            s = build_object(c, o, o, file, &child, depth + 1);
+            if (!s) return s;
+        }
+    }
+    *out = o;
+    return Status::ok();
+}
+
+Status SceneBuilder::apply_overrides(GameObject& instance, const Json& list, const std::string& file,
+                                     GameObject* scope) {
+    if (!list.is_array())
+        return Status::fail(where(file, &instance) + ", field 'overrides': " + fields::type_error(list, "a list"));
+    for (auto& ov : list) {
+        if (!ov.is_object() || !ov.contains("path") || !ov["path"].is_string())
+            return Status::fail(where(file, &instance) + ", field 'overrides': each override needs a \"path\"");
+        for (auto& [key, _] : ov.items())
+            if (!kOverrideKeys.count(key))
+                return Status::fail(where(file, &instance) + ", field 'overrides': unknown key '" + key + "'");
+        std::string path = ov["path"].get<std::string>();
+        Transform* t = (path == "." || path.empty()) ? &instance.transform() : instance.transform().find(path);
+        if (!t)
+            return Status::fail(where(file, &instance) + ", field 'overrides': no object at path '" + path +
+                                "' in the template");
+        GameObject& target = t->game_object();
+        Json basics = Json::object();
+        for (const char* k : {"name", "tag", "layer", "active", "static", "position", "rotation", "scale"})
+            if (ov.contains(k)) basics[k] = ov[k];
+        Status s = apply_basics(target, basics, file);
+        if (!s) return s;
+        if (ov.contains("component")) {
+            if (!ov["component"].is_string())
+                return Status::fail(where(file, &target) + ", field 'component': " +
+                                    fields::type_error(ov["component"], "a component class"));
+            std::string type = ov["component"].get<std::string>();
+            int index = ov.value("index", 0);
+            Component* c = nullptr;
+            int seen = 0;
+            for (Component* cand : target.components())
+                if (cand->class_name() == type && seen++ == index) c = cand;
+            if (!c)
+                return Status::fail(where(file, &target) + ", component '" + type +
+                                    "': the template's object has no such component");
+            if (ov.contains("enabled")) {
+                if (!ov["enabled"].is_boolean())
+                    return Status::fail(where(file, &target) + ", component '" + type + "', field 'enabled': " +
+                                        fields::type_error(ov["enabled"], "a bool"));
+                initial_enabled_.push_back({c, ov["enabled"].get<bool>()});
+            }
+            if (ov.contains("fields")) {
+                if (!ov["fields"].is_object())
+                    return Status::fail(where(file, &target) + ", component '" + type + "', field 'fields': " +
+                                        fields::type_error(ov["fields"], "an object"));
+                pending_.push_back(PendingFields{c, ov["fields"], file, scope});
+            }
+        } else if (ov.contains("fields") || ov.contains("enabled")) {
+            return Status::fail(where(file, &target) + ", field 'overrides': \"fields\" needs a \"component\"");
+        }
+        if (ov.contains("add")) {
+            const Json& add = ov["add"];
+            if (add.is_array()) {
+                for (auto& spec : add) {
+                    s = add_component(target, spec, file, scope);
+                    if (!s) return s;
+                }
+            } else {
+                s = add_component(target, add, file, scope);
+                if (!s) return s;
+            }
+        }
+    }
+    return Status::ok();
+}
+
+Status SceneBuilder::apply_fields() {
+    for (auto& p : pending_) {
+        current_scope_ = p.scope;
+        Component& c = *p.component;
+        for (auto& [key, value] : p.fields.items()) {
+            const FieldInfo* f = c.class_info().field(key);
+            if (!f)
+                return Status::fail(where(p.file, &c.game_object()) + ", component '" + c.class_name() +
+                                    "', field '" + key + "': no such field");
+            std::string err;
+            try {
+                err = f->read(c, value, *this);
+            } catch (const std::exception& e) {
+                err = e.what();
+            }
+            if (!err.empty())
+                return Status::fail(where(p.file, &c.game_object()) + ", component '" + c.class_name() +
+                                    "', field '" + key + "': " + err);
+        }
+    }
+    current_scope_ = nullptr;
+    pending_.clear();
+    for (auto& [c, on] : initial_enabled_) c->enabled_ = on;
+    initial_enabled_.clear();
+    return Status::ok();
+}
+
+Status SceneBuilder::build_scene_document(const Json& doc, const std::string& file) {
+    if (!doc.is_object()) return Status::fail(file + ": expected a JSON object with \"objects\"");
+    for (auto& [key, _] : doc.items())
+        if (key != "objects" && key != "settings")
+            return Status::fail(file + ": field '" + key + "': unknown key (expected objects, settings)");
+    if (doc.contains("settings")) {
+        if (!doc["settings"].is_object())
+            return Status::fail(file + ": field 'settings': " + fields::type_error(doc["settings"], "an object"));
+        scene_.set_settings(doc["settings"]);
+    }
+    if (!doc.contains("objects") || !doc["objects"].is_array())
+        return Status::fail(file + ": field 'objects': expected a list of objects");
+    for (auto& o : doc["objects"]) {
+        GameObject* root = nullptr;
+        Status s = build_object(o, nullptr, nullptr, file, &root, 0);
+        if (!s) return s;
+        built_roots_.push_back(root);
+    }
+    return apply_fields();
+}
+
+Status read_json_file(const std::filesystem::path& path, Json* out) {
+    std::ifstream in(path);
+    std::string label = relative_label(path);
+    if (!in) return Status::fail(label + ": cannot be read");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        *out = Json::parse(ss.str());
+    } catch (const Json::parse_error& e) {
+        // nlohmann reports a byte offset; turn it into a line number.
+        std::string text = ss.str();
+        size_t pos = std::min(static_cast<size_t>(e.byte), text.size());
+        int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(pos), '\n'));
+        std::string what = e.what();
+        auto p = what.find("parse error");
+        if (p != std::string::npos) what = what.substr(p);
+        return Status::fail(label + ":" + std::to_string(line) + ": malformed JSON: " + what);
+    }
+    return Status::ok();
+}
+
+// ---------------- Template ----------------
+
+std::filesystem::path AssetLoader<Template>::file(const std::string& name) {
+    std::string n = name;
+    if (n.size() < 5 || n.substr(n.size() - 5) != ".json") n += ".json";
+    return Assets::root() / "templates" / n;
+}
+
+std::unique_ptr<Template> AssetLoader<Template>::load(const std::filesystem::path& file, const std::string& name,
+                                                      std::string* error) {
+    Json doc;
+    Status s = read_json_file(file, &doc);
+    if (!s) {
+        if (error) *error = s.message();
+        return nullptr;
+    }
+    if (!doc.is_object() || !doc.contains("root") || !doc["root"].is_object()) {
+        if (error) *error = relative_label(file) + ": field 'root': expected the template's root object";
+        return nullptr;
+    }
+    auto t = std::make_unique<Template>();
+    t->name_ = name;
+    t->file_ = file;
+    t->root_ = doc["root"];
+    return t;
+}
+
+GameObject* instantiate(const Template* tpl, math::Vec3 position, math::Quat rotation, Transform* parent) {
+    if (!tpl) {
+        Log::error("instantiate: no template");
+        return nullptr;
+    }
+    Engine& e = Engine::get();
+    Scene* scene = parent ? parent->game_object().scene() : e.active_scene();
+    if (!scene) scene = &e.persistent_scene();
+    SceneBuilder b(*scene, true);
+    GameObject* root = nullptr;
+    Status s = b.build_template_root(*tpl, parent ? &parent->game_object() : nullptr, &root, 0);
+    if (s) s = b.apply_fields();
+    if (!s) {
+        Log::error("instantiate: " + s.message());
+        if (root) e.lifecycle().destroy_now(*root);
+        return nullptr;
+    }
+    root->transform().set_position(position);
+    root->transform().set_rotation(rotation);
+    b.register_created();
+    e.lifecycle().activate_tree(*root);
+    return root;
+}
+
+GameObject* instantiate(const Template* tpl, Transform* parent) {
+    if (!tpl) {
+        Log::error("instantiate: no template");
+        return nullptr;
+    }
+    Engine& e = Engine::get();
+    Scene* scene = parent ? parent->game_object().scene() : e.active_scene();
+    if (!scene) scene = &e.persistent_scene();
+    SceneBuilder b(*scene, true);
+    GameObject* root = nullptr;
+    Status s = b.build_template_root(*tpl, parent ? &parent->game_object() : nullptr, &root, 0);
+    if (s) s = b.apply_fields();
+    if (!s) {
+        Log::error("instantiate: " + s.message());
+        if (root) e.lifecycle().destroy_now(*root);
+        return nullptr;
+    }
+    b.register_created();
+    e.lifecycle().activate_tree(*root);
+    return root;
+}
+
+void SceneBuilder::register_created() {
+    if (!live_) return;
+    if (Engine* e = Engine::current())
+        for (Component* c : created_) e->lifecycle().attached(*c, false);
+    created_.clear();
+}
+
+// ---------------- validation ----------------
+
+Status validate_scene_file(std::string_view scene_name) {
+    Json doc;
+    auto path = Assets::root() / "scenes" / (std::string(scene_name) + ".json");
+    Status s = read_json_file(path, &doc);
+    if (!s) return s;
+    Scene scratch{std::string(scene_name)};
+    SceneBuilder b(scratch, false);
+    return b.build_scene_document(doc, relative_label(path));
+}
+
+Status validate_template_file(std::string_view template_name) {
+    std::string err;
+    const Template* tpl = Assets::get<Template>(std::string(template_name), &err);
+    if (!tpl) return Status::fail(err);
+    Scene scratch{"template"};
+    SceneBuilder b(scratch, false);
+    GameObject* root = nullptr;
+    Status s = b.build_template_root(*tpl, nullptr, &root, 0);
+    if (!s) return s;
+    return b.apply_fields();
+}
+
+Status validate_all_assets() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (const char* dir : {"scenes", "templates"}) {
+        fs::path base = Assets::root() / dir;
+        if (!fs::exists(base, ec)) continue;
+        for (auto it = fs::recursive_directory_iterator(base, ec); it != fs::recursive_directory_iterator(); ++it)
+            if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    for (auto& f : files) {
+        fs::path rel = fs::relative(f, Assets::root(), ec);
+        std::string first = rel.begin()->string();
+        fs::path inner = fs::relative(f, Assets::root() / first, ec);
+        std::string name = inner.replace_extension().generic_string();
+        Status s = first == "scenes" ? validate_scene_file(name) : validate_template_file(name);
+        if (!s) return s;
+    }
+    return Status::ok();
+}
+
+}  // namespace engine

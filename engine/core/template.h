@@ -1,0 +1,45 @@
+#pragma once
+// Templates: object trees described in assets/templates/NAME.json, spawned as copies at run time.
+
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/core/assets.h"
+#include "engine/math/mathf.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+
+class Template {
+public:
+    const std::string& name() const { return name_; }
+    const std::filesystem::path& file() const { return file_; }
+    // The root object's description.
+    const nlohmann::json& root() const { return root_; }
+
+private:
+    friend struct AssetLoader<Template>;
+    std::string name_;
+    std::filesystem::path file_;
+    nlohmann::json root_;
+};
+
+template <>
+struct AssetLoader<Template> {
+    static std::filesystem::path file(const std::string& name);
+    static std::unique_ptr<Template> load(const std::filesystem::path& file, const std::string& name,
+                                          std::string* error);
+};
+
+// Spawns a copy of the template at a world position and rotation, under `parent` when given
+// (the position and rotation stay world values). Returns null, with a log line, when the template
+// is missing or broken.
+GameObject* instantiate(const Template* tpl, math::Vec3 position, math::Quat rotation,
+                        Transform* parent = nullptr);
+GameObject* instantiate(const Template* tpl, Transform* parent = nullptr);
+
+}  // namespace engine
