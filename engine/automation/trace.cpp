@@ -47,7 +47,9 @@ void Trace::close() {
     g_owns = false;
 }
 
-bool Trace::enabled() { return g_out != nullptr || static_cast<bool>(g_listener); }
+bool Trace::enabled() {
+    return g_out != nullptr || static_cast<bool>(g_listener);
+}
 
 void Trace::set_listener(Listener listener) {
     std::lock_guard lock(trace_mutex());
@@ -63,7 +65,9 @@ OrderedJson Trace::number(double v) {
     return r;
 }
 
-OrderedJson Trace::vec(float x, float y, float z) { return OrderedJson::array({number(x), number(y), number(z)}); }
+OrderedJson Trace::vec(float x, float y, float z) {
+    return OrderedJson::array({number(x), number(y), number(z)});
+}
 
 void Trace::event(std::string_view ev, const OrderedJson& more) {
     if (!enabled()) return;

@@ -13,7 +13,9 @@ std::vector<void (*)()>& clearers() {
 }
 }  // namespace
 
-void Assets::set_root(std::filesystem::path root) { g_root = std::move(root); }
+void Assets::set_root(std::filesystem::path root) {
+    g_root = std::move(root);
+}
 
 const std::filesystem::path& Assets::root() {
     if (g_root.empty()) {
@@ -25,9 +27,13 @@ const std::filesystem::path& Assets::root() {
     return g_root;
 }
 
-std::filesystem::path Assets::file(const std::string& name) { return root() / name; }
+std::filesystem::path Assets::file(const std::string& name) {
+    return root() / name;
+}
 
-void Assets::register_clear(void (*fn)()) { clearers().push_back(fn); }
+void Assets::register_clear(void (*fn)()) {
+    clearers().push_back(fn);
+}
 
 void Assets::clear() {
     for (auto fn : clearers()) fn();

@@ -8,7 +8,9 @@
 
 namespace engine {
 
-const std::string& Component::class_name() const { return info_->name(); }
+const std::string& Component::class_name() const {
+    return info_->name();
+}
 
 void Component::set_enabled(bool on) {
     if (enabled_ == on || destroyed_) return;
@@ -33,9 +35,13 @@ void Component::invoke_repeating(std::string_view operation, float delay, float 
                          period > 0 ? static_cast<double>(period) : 1e-6);
 }
 
-void Component::cancel_invoke(std::string_view operation) { Engine::get().scheduler().cancel(*this, operation); }
+void Component::cancel_invoke(std::string_view operation) {
+    Engine::get().scheduler().cancel(*this, operation);
+}
 
-void Component::cancel_invoke() { Engine::get().scheduler().cancel_all(*this); }
+void Component::cancel_invoke() {
+    Engine::get().scheduler().cancel_all(*this);
+}
 
 bool Component::is_invoking(std::string_view operation) const {
     return Engine::get().scheduler().is_invoking(*this, operation);
@@ -50,9 +56,13 @@ void Component::start_routine(std::string_view name, Routine routine) {
     Engine::get().scheduler().add_routine(*this, name, routine.release());
 }
 
-void Component::stop_routine(std::string_view name) { Engine::get().scheduler().stop_routine(*this, name); }
+void Component::stop_routine(std::string_view name) {
+    Engine::get().scheduler().stop_routine(*this, name);
+}
 
-void Component::stop_all_routines() { Engine::get().scheduler().stop_routines(*this); }
+void Component::stop_all_routines() {
+    Engine::get().scheduler().stop_routines(*this);
+}
 
 bool Component::is_routine_running(std::string_view name) const {
     return Engine::get().scheduler().is_routine_running(*this, name);

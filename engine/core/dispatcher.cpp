@@ -12,8 +12,12 @@ thread_local Dispatcher* t_scope_dispatcher = nullptr;
 thread_local Dispatcher::Ticket t_scope_ticket = 0;
 }  // namespace
 
-Dispatcher* Dispatcher::current() { return g_current; }
-void Dispatcher::set_current(Dispatcher* d) { g_current = d; }
+Dispatcher* Dispatcher::current() {
+    return g_current;
+}
+void Dispatcher::set_current(Dispatcher* d) {
+    g_current = d;
+}
 
 Dispatcher::Ticket Dispatcher::expect(double due) {
     std::lock_guard lock(mu_);

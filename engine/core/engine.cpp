@@ -29,7 +29,9 @@ Engine& Engine::get() {
     return *g_current;
 }
 
-Engine* Engine::current() { return g_current; }
+Engine* Engine::current() {
+    return g_current;
+}
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
@@ -188,6 +190,8 @@ void Engine::step(double unscaled_dt) {
         std::string name = std::move(pending_scene_);
         pending_scene_.clear();
         load_scene_now(name);
+        // The new scene's first frame is the next one.
+        c.level_load_time = c.time + static_cast<double>(c.delta);
     }
     // 10. render
     for (auto& s : systems_) s->render();

@@ -58,7 +58,7 @@ public:
 
 struct EngineConfig {
     bool headless = true;
-    bool repeatable = true;         // hand-overs at fixed frames (headless runs)
+    bool repeatable = true;          // hand-overs at fixed frames (headless runs)
     double frame_time = 1.0 / 60.0;  // fixed frame time of a headless run, seconds
     uint64_t seed = 1;
     std::filesystem::path assets_dir;  // empty: the bundled assets folder

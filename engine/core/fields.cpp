@@ -47,7 +47,8 @@ std::string FieldTraits<Color>::read(Color& c, const nlohmann::json& j, LoadCont
         unsigned r = 0, g = 0, b = 0, a = 255;
         bool ok = false;
         if (s.size() == 7 && s[0] == '#') ok = std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b) == 3;
-        if (s.size() == 9 && s[0] == '#') ok = std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a) == 4;
+        if (s.size() == 9 && s[0] == '#')
+            ok = std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a) == 4;
         if (!ok) return fields::type_error(j, "a colour \"#rrggbb\" or \"#rrggbbaa\"");
         c = Color(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
         return {};
@@ -65,7 +66,8 @@ std::string FieldTraits<Color>::read(Color& c, const nlohmann::json& j, LoadCont
 }
 
 OrderedJson FieldTraits<Color>::write(const Color& c) {
-    return OrderedJson::array({Trace::number(c.r), Trace::number(c.g), Trace::number(c.b), Trace::number(c.a)});
+    return OrderedJson::array(
+        {Trace::number(c.r), Trace::number(c.g), Trace::number(c.b), Trace::number(c.a)});
 }
 
 std::string FieldTraits<LayerMask>::read(LayerMask& m, const nlohmann::json& j, LoadContext&) {

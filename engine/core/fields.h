@@ -67,7 +67,8 @@ struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
             v = static_cast<T>(j.get<int64_t>());
             return {};
         }
-        if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<int64_t>(j.get<double>()))) {
+        if (j.is_number_float() &&
+            j.get<double>() == static_cast<double>(static_cast<int64_t>(j.get<double>()))) {
             v = static_cast<T>(j.get<double>());
             return {};
         }
@@ -207,7 +208,7 @@ struct FieldTraits<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
 
 // A reference to an asset: its name; loaded when the scene loads.
 template <class T>
-    requires LoadableAsset<T>
+requires LoadableAsset<T>
 struct FieldTraits<const T*> {
     static const char* kind() { return "asset"; }
     static std::string read(const T*& v, const nlohmann::json& j, LoadContext&) {

@@ -114,7 +114,9 @@ void Lifecycle::refresh_active(GameObject& root) {
         if (o->active_in_hierarchy_) hooks_on_activate(*o);
 }
 
-void Lifecycle::activate_tree(GameObject& root) { refresh_active(root); }
+void Lifecycle::activate_tree(GameObject& root) {
+    refresh_active(root);
+}
 
 void Lifecycle::run_pending_starts() {
     for (size_t i = 0; i < pending_start_.size(); ++i) {
@@ -174,7 +176,9 @@ void Lifecycle::tear_down(Component& c) {
     updaters_dirty_ = late_dirty_ = true;
 }
 
-void Lifecycle::destroy_now(Component& c) { tear_down(c); }
+void Lifecycle::destroy_now(Component& c) {
+    tear_down(c);
+}
 
 void Lifecycle::destroy_now(GameObject& root) {
     if (root.destroyed_) return;

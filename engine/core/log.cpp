@@ -40,12 +40,24 @@ void write(std::string_view level, std::string_view line) {
 }
 }  // namespace
 
-void Log::set_game_thread() { g_game_thread = std::this_thread::get_id(); }
-void Log::info(std::string_view line) { write("info", line); }
-void Log::warning(std::string_view line) { write("warning", line); }
-void Log::error(std::string_view line) { write("error", line); }
-void Log::set_stderr_enabled(bool on) { g_stderr = on; }
-bool Log::stderr_enabled() { return g_stderr; }
+void Log::set_game_thread() {
+    g_game_thread = std::this_thread::get_id();
+}
+void Log::info(std::string_view line) {
+    write("info", line);
+}
+void Log::warning(std::string_view line) {
+    write("warning", line);
+}
+void Log::error(std::string_view line) {
+    write("error", line);
+}
+void Log::set_stderr_enabled(bool on) {
+    g_stderr = on;
+}
+bool Log::stderr_enabled() {
+    return g_stderr;
+}
 void Log::set_listener(Listener listener) {
     std::lock_guard lock(log_mutex());
     g_listener = std::move(listener);

@@ -52,9 +52,13 @@ void Transform::set_local_rotation(math::Quat q) {
     mark_dirty();
 }
 
-math::Vec3 Transform::local_euler_angles() const { return math::euler_angles(local_rot_); }
+math::Vec3 Transform::local_euler_angles() const {
+    return math::euler_angles(local_rot_);
+}
 
-void Transform::set_local_euler_angles(math::Vec3 d) { set_local_rotation(math::euler(d)); }
+void Transform::set_local_euler_angles(math::Vec3 d) {
+    set_local_rotation(math::euler(d));
+}
 
 void Transform::set_local_scale(math::Vec3 s) {
     local_scale_ = s;
@@ -89,8 +93,12 @@ void Transform::set_rotation(math::Quat q) {
     mark_dirty();
 }
 
-math::Vec3 Transform::euler_angles() const { return math::euler_angles(rotation()); }
-void Transform::set_euler_angles(math::Vec3 d) { set_rotation(math::euler(d)); }
+math::Vec3 Transform::euler_angles() const {
+    return math::euler_angles(rotation());
+}
+void Transform::set_euler_angles(math::Vec3 d) {
+    set_rotation(math::euler(d));
+}
 
 void Transform::set_position_and_rotation(math::Vec3 p, math::Quat q) {
     set_position(p);
@@ -103,16 +111,24 @@ math::Vec3 Transform::lossy_scale() const {
     return s;
 }
 
-math::Vec3 Transform::forward() const { return rotation() * math::Vec3(0, 0, 1); }
-math::Vec3 Transform::up() const { return rotation() * math::Vec3(0, 1, 0); }
-math::Vec3 Transform::right() const { return rotation() * math::Vec3(1, 0, 0); }
+math::Vec3 Transform::forward() const {
+    return rotation() * math::Vec3(0, 0, 1);
+}
+math::Vec3 Transform::up() const {
+    return rotation() * math::Vec3(0, 1, 0);
+}
+math::Vec3 Transform::right() const {
+    return rotation() * math::Vec3(1, 0, 0);
+}
 
 const glm::mat4& Transform::local_to_world() const {
     update_cache();
     return world_;
 }
 
-glm::mat4 Transform::world_to_local() const { return glm::inverse(local_to_world()); }
+glm::mat4 Transform::world_to_local() const {
+    return glm::inverse(local_to_world());
+}
 
 math::Vec3 Transform::transform_point(math::Vec3 p) const {
     return math::Vec3(local_to_world() * glm::vec4(p, 1.0f));
@@ -122,7 +138,9 @@ math::Vec3 Transform::inverse_transform_point(math::Vec3 p) const {
     return math::Vec3(world_to_local() * glm::vec4(p, 1.0f));
 }
 
-math::Vec3 Transform::transform_direction(math::Vec3 d) const { return rotation() * d; }
+math::Vec3 Transform::transform_direction(math::Vec3 d) const {
+    return rotation() * d;
+}
 
 math::Vec3 Transform::inverse_transform_direction(math::Vec3 d) const {
     return glm::inverse(rotation()) * d;
@@ -134,7 +152,9 @@ void Transform::look_at(math::Vec3 target, math::Vec3 world_up) {
     set_rotation(math::look_rotation(d, world_up));
 }
 
-Transform* Transform::parent() const { return owner_.parent_ ? &owner_.parent_->transform_ : nullptr; }
+Transform* Transform::parent() const {
+    return owner_.parent_ ? &owner_.parent_->transform_ : nullptr;
+}
 
 void Transform::set_parent(Transform* parent, bool keep_world) {
     GameObject* np = parent ? &parent->owner_ : nullptr;
@@ -159,7 +179,9 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
     if (Engine* e = Engine::current()) e->lifecycle().refresh_active(owner_);
 }
 
-size_t Transform::child_count() const { return owner_.children_.size(); }
+size_t Transform::child_count() const {
+    return owner_.children_.size();
+}
 
 Transform* Transform::child(size_t i) const {
     return i < owner_.children_.size() ? &owner_.children_[i]->transform_ : nullptr;
@@ -197,7 +219,9 @@ GameObject::GameObject(std::string name, Scene* scene)
 
 GameObject::~GameObject() = default;
 
-void GameObject::set_layer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void GameObject::set_layer(int layer) {
+    layer_ = std::clamp(layer, 0, 31);
+}
 
 void GameObject::set_active(bool active) {
     if (destroyed_) return;
@@ -343,7 +367,9 @@ bool GameObject::send_message_upwards(std::string_view name, const Value& arg, b
     return any;
 }
 
-bool alive(const Component* c) { return c && !c->destroyed() && !c->game_object().destroyed(); }
+bool alive(const Component* c) {
+    return c && !c->destroyed() && !c->game_object().destroyed();
+}
 
 // ---------------- free functions ----------------
 

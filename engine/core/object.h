@@ -179,9 +179,13 @@ private:
     Transform transform_;
 };
 
-inline bool alive(const GameObject* o) { return o && !o->destroyed(); }
+inline bool alive(const GameObject* o) {
+    return o && !o->destroyed();
+}
 bool alive(const Component* c);
-inline bool alive(const Transform* t) { return t && !t->game_object().destroyed(); }
+inline bool alive(const Transform* t) {
+    return t && !t->game_object().destroyed();
+}
 
 // Creates an empty object in the current scene (under `parent` when given), active.
 GameObject* create_object(std::string name, Transform* parent = nullptr);

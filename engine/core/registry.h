@@ -118,7 +118,8 @@ public:
                [fn](Component& c, const Value& v) { (static_cast<T&>(c).*fn)(v.as_bool()); });
     }
     void op(std::string name, void (T::*fn)(int)) {
-        add_op(name, ArgKind::Int, [fn](Component& c, const Value& v) { (static_cast<T&>(c).*fn)(v.as_int()); });
+        add_op(name, ArgKind::Int,
+               [fn](Component& c, const Value& v) { (static_cast<T&>(c).*fn)(v.as_int()); });
     }
     void op(std::string name, void (T::*fn)(float)) {
         add_op(name, ArgKind::Float,
@@ -204,10 +205,10 @@ bool call_operation(Component& c, std::string_view op, const Value& arg = {});
 #define NS_CONCAT(a, b) NS_CONCAT_INNER(a, b)
 
 // Registers component class TYPE under the name NAME; the block that follows describes it.
-#define NS_REGISTER_AS(TYPE, NAME)                                                                 \
-    static void NS_CONCAT(ns_describe_, __LINE__)(::engine::ClassBuilder<TYPE> & c);               \
-    [[maybe_unused]] static const bool NS_CONCAT(ns_registered_, __LINE__) =                       \
-        ::engine::Registry::add<TYPE>(NAME, &NS_CONCAT(ns_describe_, __LINE__));                   \
+#define NS_REGISTER_AS(TYPE, NAME)                                                   \
+    static void NS_CONCAT(ns_describe_, __LINE__)(::engine::ClassBuilder<TYPE> & c); \
+    [[maybe_unused]] static const bool NS_CONCAT(ns_registered_, __LINE__) =         \
+        ::engine::Registry::add<TYPE>(NAME, &NS_CONCAT(ns_describe_, __LINE__));     \
     static void NS_CONCAT(ns_describe_, __LINE__)([[maybe_unused]] ::engine::ClassBuilder<TYPE> & c)
 
 #define NS_REGISTER(TYPE) NS_REGISTER_AS(TYPE, #TYPE)

@@ -20,8 +20,8 @@ namespace engine {
 class Routine {
 public:
     struct promise_type {
-        double wake_time = 0.0;        // scaled game time at which a seconds-wait ends
-        uint64_t wake_frame = 0;       // frame from which a frame-wait ends
+        double wake_time = 0.0;   // scaled game time at which a seconds-wait ends
+        uint64_t wake_frame = 0;  // frame from which a frame-wait ends
         bool waiting_frame = false;
 
         Routine get_return_object() {
@@ -74,7 +74,11 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 
-inline WaitSeconds wait_seconds(float seconds) { return WaitSeconds{seconds}; }
-inline NextFrame next_frame() { return NextFrame{}; }
+inline WaitSeconds wait_seconds(float seconds) {
+    return WaitSeconds{seconds};
+}
+inline NextFrame next_frame() {
+    return NextFrame{};
+}
 
 }  // namespace engine

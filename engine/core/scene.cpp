@@ -34,7 +34,9 @@ void Scene::add_root(GameObject* o, int index) {
         roots_.insert(roots_.begin() + index, o);
 }
 
-void Scene::remove_root(GameObject* o) { roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end()); }
+void Scene::remove_root(GameObject* o) {
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end());
+}
 
 void Scene::move_to(GameObject* root, Scene& other) {
     if (&other == this) return;
@@ -68,7 +70,9 @@ void Scene::free_destroyed() {
 
 // ---------------- SceneManager ----------------
 
-void SceneManager::load_scene(std::string_view name) { Engine::get().request_scene_load(std::string(name)); }
+void SceneManager::load_scene(std::string_view name) {
+    Engine::get().request_scene_load(std::string(name));
+}
 
 const std::string& SceneManager::active_scene_name() {
     static const std::string none;
@@ -86,12 +90,12 @@ Scene* SceneManager::active_scene() {
 
 namespace {
 
-const std::set<std::string> kObjectKeys = {"name",     "tag",   "layer",      "active",    "static",
-                                           "position", "rotation", "scale",   "components", "children",
-                                           "template", "overrides"};
-const std::set<std::string> kOverrideKeys = {"path",     "name",  "tag",       "layer",  "active", "static",
-                                             "position", "rotation", "scale", "component", "index",
-                                             "enabled",  "fields", "add"};
+const std::set<std::string> kObjectKeys = {"name",       "tag",      "layer",    "active",
+                                           "static",     "position", "rotation", "scale",
+                                           "components", "children", "template", "overrides"};
+const std::set<std::string> kOverrideKeys = {"path",   "name",     "tag",      "layer", "active",
+                                             "static", "position", "rotation", "scale", "component",
+                                             "index",  "enabled",  "fields",   "add"};
 
 std::string relative_label(const std::filesystem::path& file) {
     std::error_code ec;
@@ -183,7 +187,8 @@ Status SceneBuilder::apply_basics(GameObject& o, const Json& j, const std::strin
     return Status::ok();
 }
 
-Status SceneBuilder::add_component(GameObject& o, const Json& spec, const std::string& file, GameObject* scope) {
+Status SceneBuilder::add_component(GameObject& o, const Json& spec, const std::string& file,
+                                   GameObject* scope) {
     if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
         return Status::fail(where(file, &o) + ", field 'components': each component needs a \"type\"");
     std::string type = spec["type"].get<std::string>();
@@ -198,8 +203,8 @@ Status SceneBuilder::add_component(GameObject& o, const Json& spec, const std::s
     created_.push_back(c);
     if (spec.contains("enabled")) {
         if (!spec["enabled"].is_boolean())
-            return Status::fail(where(file, &o) + ", component '" + type + "', field 'enabled': " +
-                                fields::type_error(spec["enabled"], "a bool"));
+            return Status::fail(where(file, &o) + ", component '" + type +
+                                "', field 'enabled': " + fields::type_error(spec["enabled"], "a bool"));
         initial_enabled_.push_back({c, spec["enabled"].get<bool>()});
     }
     if (spec.contains("fields")) {
@@ -211,9 +216,10 @@ Status SceneBuilder::add_component(GameObject& o, const Json& spec, const std::s
     return Status::ok();
 }
 
-Status SceneBuilder::build_object(const Json& j, GameObject* parent, GameObject* scope, const std::string& file,
-                                  GameObject** out, int depth) {
-    if (depth > 64) return Status::fail(file + ": objects nested too deeply (templates including themselves?)");
+Status SceneBuilder::build_object(const Json& j, GameObject* parent, GameObject* scope,
+                                  const std::string& file, GameObject** out, int depth) {
+    if (depth > 64)
+        return Status::fail(file + ": objects nested too deeply (templates including themselves?)");
     if (!j.is_object()) return Status::fail(file + ": each object must be a JSON object");
     for (auto& [key, _] : j.items())
         if (!kObjectKeys.count(key))
@@ -222,13 +228,14 @@ Status SceneBuilder::build_object(const Json& j, GameObject* parent, GameObject*
     GameObject* o = nullptr;
     if (j.contains("template")) {
         if (!j["template"].is_string())
-            return Status::fail(file + ": object '" + j.value("name", std::string("?")) +
-                                "', field 'template': " + fields::type_error(j["template"], "a template name"));
+            return Status::fail(
+                file + ": object '" + j.value("name", std::string("?")) +
+                "', field 'template': " + fields::type_error(j["template"], "a template name"));
         std::string err;
         const Template* tpl = Assets::get<Template>(j["template"].get<std::string>(), &err);
         if (!tpl)
-            return Status::fail(file + ": object '" + j.value("name", std::string("?")) + "', field 'template': " +
-                                err);
+            return Status::fail(file + ": object '" + j.value("name", std::string("?")) +
+                                "', field 'template': " + err);
         Status s = build_template_root(*tpl, parent, &o, depth + 1);
         if (!s) return s;
         s = apply_basics(*o, j, file);
@@ -247,8 +254,8 @@ Status SceneBuilder::build_object(const Json& j, GameObject* parent, GameObject*
         if (!s) return s;
         if (j.contains("components")) {
             if (!j["components"].is_array())
-                return Status::fail(where(file, o) + ", field 'components': " +
-                                    fields::type_error(j["components"], "a list"));
+                return Status::fail(where(file, o) +
+                                    ", field 'components': " + fields::type_error(j["components"], "a list"));
             for (auto& spec : j["components"]) {
                 s = add_component(*o, spec, file, scope);
                 if (!s) return s;
@@ -257,7 +264,8 @@ Status SceneBuilder::build_object(const Json& j, GameObject* parent, GameObject*
     }
     if (j.contains("children")) {
         if (!j["children"].is_array())
-            return Status::fail(where(file, o) + ", field 'children': " + fields::type_error(j["children"], "a list"));
+            return Status::fail(where(file, o) +
+                                ", field 'children': " + fields::type_error(j["children"], "a list"));
         for (auto& c : j["children"]) {
             GameObject* child = nullptr;
             Status s = build_object(c, o, scope, file, &child, depth + 1);
@@ -268,18 +276,20 @@ Status SceneBuilder::build_object(const Json& j, GameObject* parent, GameObject*
     return Status::ok();
 }
 
-Status SceneBuilder::build_template_root(const Template& tpl, GameObject* parent, GameObject** out, int depth) {
+Status SceneBuilder::build_template_root(const Template& tpl, GameObject* parent, GameObject** out,
+                                         int depth) {
     std::string file = relative_label(tpl.file());
     // The template's root is its own scope: build it, then its references resolve below it.
     const Json& root = tpl.root();
     if (!root.is_object()) return Status::fail(file + ": field 'root': expected an object");
     for (auto& [key, _] : root.items())
         if (!kObjectKeys.count(key))
-            return Status::fail(file + ": object '" + root.value("name", std::string("?")) + "', field '" + key +
-                                "': unknown key");
+            return Status::fail(file + ": object '" + root.value("name", std::string("?")) + "', field '" +
+                                key + "': unknown key");
     if (root.contains("template") || root.contains("overrides"))
-        return Status::fail(file + ": field 'root': a template's root cannot be another template's instance; "
-                                   "make it a child instead");
+        return Status::fail(file +
+                            ": field 'root': a template's root cannot be another template's instance; "
+                            "make it a child instead");
     GameObject* o = nullptr;
     o = scene_.create(root.value("name", tpl.name()));
     if (parent) o->set_parent_internal(parent);
@@ -287,8 +297,8 @@ Status SceneBuilder::build_template_root(const Template& tpl, GameObject* parent
     if (!s) return s;
     if (root.contains("components")) {
         if (!root["components"].is_array())
-            return Status::fail(where(file, o) + ", field 'components': " +
-                                fields::type_error(root["components"], "a list"));
+            return Status::fail(where(file, o) +
+                                ", field 'components': " + fields::type_error(root["components"], "a list"));
         for (auto& spec : root["components"]) {
             s = add_component(*o, spec, file, o);
             if (!s) return s;
@@ -296,8 +306,8 @@ Status SceneBuilder::build_template_root(const Template& tpl, GameObject* parent
     }
     if (root.contains("children")) {
         if (!root["children"].is_array())
-            return Status::fail(where(file, o) + ", field 'children': " +
-                                fields::type_error(root["children"], "a list"));
+            return Status::fail(where(file, o) +
+                                ", field 'children': " + fields::type_error(root["children"], "a list"));
         for (auto& c : root["children"]) {
             GameObject* child = nullptr;
             s = build_object(c, o, o, file, &child, depth + 1);
@@ -311,15 +321,19 @@ Status SceneBuilder::build_template_root(const Template& tpl, GameObject* parent
 Status SceneBuilder::apply_overrides(GameObject& instance, const Json& list, const std::string& file,
                                      GameObject* scope) {
     if (!list.is_array())
-        return Status::fail(where(file, &instance) + ", field 'overrides': " + fields::type_error(list, "a list"));
+        return Status::fail(where(file, &instance) +
+                            ", field 'overrides': " + fields::type_error(list, "a list"));
     for (auto& ov : list) {
         if (!ov.is_object() || !ov.contains("path") || !ov["path"].is_string())
-            return Status::fail(where(file, &instance) + ", field 'overrides': each override needs a \"path\"");
+            return Status::fail(where(file, &instance) +
+                                ", field 'overrides': each override needs a \"path\"");
         for (auto& [key, _] : ov.items())
             if (!kOverrideKeys.count(key))
-                return Status::fail(where(file, &instance) + ", field 'overrides': unknown key '" + key + "'");
+                return Status::fail(where(file, &instance) + ", field 'overrides': unknown key '" + key +
+                                    "'");
         std::string path = ov["path"].get<std::string>();
-        Transform* t = (path == "." || path.empty()) ? &instance.transform() : instance.transform().find(path);
+        Transform* t =
+            (path == "." || path.empty()) ? &instance.transform() : instance.transform().find(path);
         if (!t)
             return Status::fail(where(file, &instance) + ", field 'overrides': no object at path '" + path +
                                 "' in the template");
@@ -344,18 +358,20 @@ Status SceneBuilder::apply_overrides(GameObject& instance, const Json& list, con
                                     "': the template's object has no such component");
             if (ov.contains("enabled")) {
                 if (!ov["enabled"].is_boolean())
-                    return Status::fail(where(file, &target) + ", component '" + type + "', field 'enabled': " +
-                                        fields::type_error(ov["enabled"], "a bool"));
+                    return Status::fail(where(file, &target) + ", component '" + type +
+                                        "', field 'enabled': " + fields::type_error(ov["enabled"], "a bool"));
                 initial_enabled_.push_back({c, ov["enabled"].get<bool>()});
             }
             if (ov.contains("fields")) {
                 if (!ov["fields"].is_object())
-                    return Status::fail(where(file, &target) + ", component '" + type + "', field 'fields': " +
-                                        fields::type_error(ov["fields"], "an object"));
+                    return Status::fail(
+                        where(file, &target) + ", component '" + type +
+                        "', field 'fields': " + fields::type_error(ov["fields"], "an object"));
                 pending_.push_back(PendingFields{c, ov["fields"], file, scope});
             }
         } else if (ov.contains("fields") || ov.contains("enabled")) {
-            return Status::fail(where(file, &target) + ", field 'overrides': \"fields\" needs a \"component\"");
+            return Status::fail(where(file, &target) +
+                                ", field 'overrides': \"fields\" needs a \"component\"");
         }
         if (ov.contains("add")) {
             const Json& add = ov["add"];
@@ -407,7 +423,8 @@ Status SceneBuilder::build_scene_document(const Json& doc, const std::string& fi
             return Status::fail(file + ": field '" + key + "': unknown key (expected objects, settings)");
     if (doc.contains("settings")) {
         if (!doc["settings"].is_object())
-            return Status::fail(file + ": field 'settings': " + fields::type_error(doc["settings"], "an object"));
+            return Status::fail(file +
+                                ": field 'settings': " + fields::type_error(doc["settings"], "an object"));
         scene_.set_settings(doc["settings"]);
     }
     if (!doc.contains("objects") || !doc["objects"].is_array())
@@ -433,7 +450,8 @@ Status read_json_file(const std::filesystem::path& path, Json* out) {
         // nlohmann reports a byte offset; turn it into a line number.
         std::string text = ss.str();
         size_t pos = std::min(static_cast<size_t>(e.byte), text.size());
-        int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(pos), '\n'));
+        int line =
+            1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(pos), '\n'));
         std::string what = e.what();
         auto p = what.find("parse error");
         if (p != std::string::npos) what = what.substr(p);
@@ -450,8 +468,8 @@ std::filesystem::path AssetLoader<Template>::file(const std::string& name) {
     return Assets::root() / "templates" / n;
 }
 
-std::unique_ptr<Template> AssetLoader<Template>::load(const std::filesystem::path& file, const std::string& name,
-                                                      std::string* error) {
+std::unique_ptr<Template> AssetLoader<Template>::load(const std::filesystem::path& file,
+                                                      const std::string& name, std::string* error) {
     Json doc;
     Status s = read_json_file(file, &doc);
     if (!s) {
@@ -553,7 +571,8 @@ Status validate_all_assets() {
     for (const char* dir : {"scenes", "templates"}) {
         fs::path base = Assets::root() / dir;
         if (!fs::exists(base, ec)) continue;
-        for (auto it = fs::recursive_directory_iterator(base, ec); it != fs::recursive_directory_iterator(); ++it)
+        for (auto it = fs::recursive_directory_iterator(base, ec); it != fs::recursive_directory_iterator();
+             ++it)
             if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());

@@ -49,7 +49,8 @@ private:
                         GameObject** out, int depth);
     Status apply_basics(GameObject& o, const Json& j, const std::string& file);
     Status add_component(GameObject& o, const Json& spec, const std::string& file, GameObject* scope);
-    Status apply_overrides(GameObject& instance, const Json& list, const std::string& file, GameObject* scope);
+    Status apply_overrides(GameObject& instance, const Json& list, const std::string& file,
+                           GameObject* scope);
     std::string where(const std::string& file, const GameObject* o) const;
 
     Scene& scene_;

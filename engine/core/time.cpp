@@ -13,20 +13,32 @@ const Clock& clk() {
 }
 }  // namespace
 
-float Time::time() { return static_cast<float>(clk().time); }
-double Time::time_precise() { return clk().time; }
+float Time::time() {
+    return static_cast<float>(clk().time);
+}
+double Time::time_precise() {
+    return clk().time;
+}
 float Time::delta_time() {
     const Clock& c = clk();
     return c.in_fixed_step ? c.fixed_delta : c.delta;
 }
-float Time::unscaled_time() { return static_cast<float>(clk().unscaled); }
-double Time::unscaled_time_precise() { return clk().unscaled; }
-float Time::unscaled_delta_time() { return clk().unscaled_delta; }
+float Time::unscaled_time() {
+    return static_cast<float>(clk().unscaled);
+}
+double Time::unscaled_time_precise() {
+    return clk().unscaled;
+}
+float Time::unscaled_delta_time() {
+    return clk().unscaled_delta;
+}
 float Time::time_since_level_load() {
     const Clock& c = clk();
     return static_cast<float>(c.time - c.level_load_time);
 }
-float Time::time_scale() { return clk().scale; }
+float Time::time_scale() {
+    return clk().scale;
+}
 void Time::set_time_scale(float scale) {
     Engine* e = Engine::current();
     if (!e) return;
@@ -37,7 +49,11 @@ void Time::set_time_scale(float scale) {
     j["value"] = Trace::number(scale);
     Trace::event("timescale", j);
 }
-int64_t Time::frame_count() { return clk().frame; }
-float Time::fixed_delta_time() { return clk().fixed_delta; }
+int64_t Time::frame_count() {
+    return clk().frame;
+}
+float Time::fixed_delta_time() {
+    return clk().fixed_delta;
+}
 
 }  // namespace engine

@@ -28,7 +28,7 @@ public:
 
 // The engine's clock state; the frame loop owns it.
 struct Clock {
-    double time = 0;            // scaled
+    double time = 0;  // scaled
     double unscaled = 0;
     double level_load_time = 0;  // scaled time at which the current scene loaded
     float delta = 0;

@@ -79,12 +79,20 @@ Quat slerp_unclamped(Quat a, Quat b, float t) {
     return len > 0.0f ? r / len : a;
 }
 
-Quat slerp(Quat a, Quat b, float t) { return slerp_unclamped(a, b, clamp01(t)); }
+Quat slerp(Quat a, Quat b, float t) {
+    return slerp_unclamped(a, b, clamp01(t));
+}
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
-float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
-Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * clamp01(t); }
+float lerp(float a, float b, float t) {
+    return a + (b - a) * clamp01(t);
+}
+Vec3 lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * clamp01(t);
+}
 
 float move_towards(float current, float target, float max_delta) {
     if (std::fabs(target - current) <= max_delta) return target;
@@ -111,9 +119,13 @@ float delta_angle(float current, float target) {
     return d;
 }
 
-float round_half_even(float v) { return std::nearbyint(v); }
+float round_half_even(float v) {
+    return std::nearbyint(v);
+}
 
-float distance(Vec3 a, Vec3 b) { return glm::length(a - b); }
+float distance(Vec3 a, Vec3 b) {
+    return glm::length(a - b);
+}
 
 namespace {
 
@@ -133,18 +145,30 @@ const unsigned char kPerm[256] = {
     181, 199, 106, 157, 184, 84,  204, 176, 115, 121, 50,  45,  127, 4,   150, 254, 138, 236, 205, 93,
     222, 114, 67,  29,  24,  72,  243, 141, 128, 195, 78,  66,  215, 61,  156, 180};
 
-inline int perm(int i) { return kPerm[i & 255]; }
-inline float fade(float t) { return t * t * t * (t * (t * 6 - 15) + 10); }
+inline int perm(int i) {
+    return kPerm[i & 255];
+}
+inline float fade(float t) {
+    return t * t * t * (t * (t * 6 - 15) + 10);
+}
 inline float grad(int h, float x, float y) {
     switch (h & 7) {
-        case 0: return x + y;
-        case 1: return -x + y;
-        case 2: return x - y;
-        case 3: return -x - y;
-        case 4: return x;
-        case 5: return -x;
-        case 6: return y;
-        default: return -y;
+        case 0:
+            return x + y;
+        case 1:
+            return -x + y;
+        case 2:
+            return x - y;
+        case 3:
+            return -x - y;
+        case 4:
+            return x;
+        case 5:
+            return -x;
+        case 6:
+            return y;
+        default:
+            return -y;
     }
 }
 

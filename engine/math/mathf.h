@@ -20,17 +20,27 @@ inline constexpr float kDeg2Rad = kPi / 180.0f;
 inline constexpr float kRad2Deg = 180.0f / kPi;
 inline constexpr float kEpsilonNormal = 0.00001f;  // shorter vectors normalise to zero
 
-inline Vec3 forward() { return {0, 0, 1}; }
-inline Vec3 up() { return {0, 1, 0}; }
-inline Vec3 right() { return {1, 0, 0}; }
+inline Vec3 forward() {
+    return {0, 0, 1};
+}
+inline Vec3 up() {
+    return {0, 1, 0};
+}
+inline Vec3 right() {
+    return {1, 0, 0};
+}
 
-inline Quat identity() { return Quat(1, 0, 0, 0); }
+inline Quat identity() {
+    return Quat(1, 0, 0, 0);
+}
 
 // Rotation of `degrees` about `axis` (need not be unit length).
 Quat angle_axis(float degrees, Vec3 axis);
 // Rotation from Euler angles in degrees (x pitch, y yaw, z roll).
 Quat euler(Vec3 degrees);
-inline Quat euler(float x, float y, float z) { return euler(Vec3(x, y, z)); }
+inline Quat euler(float x, float y, float z) {
+    return euler(Vec3(x, y, z));
+}
 // Euler angles in degrees, each brought into [0, 360).
 Vec3 euler_angles(Quat q);
 // Rotation whose forward axis points along `forward` and whose up axis is as close to `up` as it

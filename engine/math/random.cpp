@@ -11,7 +11,9 @@ uint64_t splitmix64(uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-inline uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+inline uint64_t rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 
 RandomGenerator g_engine_random(1);
 
@@ -47,7 +49,9 @@ int32_t RandomGenerator::range(int32_t min, int32_t max) {
     return static_cast<int32_t>(min + static_cast<int64_t>(m >> 32));
 }
 
-float RandomGenerator::range(float min, float max) { return min + (max - min) * value(); }
+float RandomGenerator::range(float min, float max) {
+    return min + (max - min) * value();
+}
 
 math::Vec3 RandomGenerator::inside_unit_sphere() {
     for (;;) {
@@ -56,10 +60,20 @@ math::Vec3 RandomGenerator::inside_unit_sphere() {
     }
 }
 
-RandomGenerator& Random::generator() { return g_engine_random; }
-float Random::value() { return g_engine_random.value(); }
-int32_t Random::range(int32_t min, int32_t max) { return g_engine_random.range(min, max); }
-float Random::range(float min, float max) { return g_engine_random.range(min, max); }
-math::Vec3 Random::inside_unit_sphere() { return g_engine_random.inside_unit_sphere(); }
+RandomGenerator& Random::generator() {
+    return g_engine_random;
+}
+float Random::value() {
+    return g_engine_random.value();
+}
+int32_t Random::range(int32_t min, int32_t max) {
+    return g_engine_random.range(min, max);
+}
+float Random::range(float min, float max) {
+    return g_engine_random.range(min, max);
+}
+math::Vec3 Random::inside_unit_sphere() {
+    return g_engine_random.inside_unit_sphere();
+}
 
 }  // namespace engine
