@@ -1,0 +1,145 @@
+#include "engine/sdk/httpclient.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace engine {
+
+namespace {
+
+void global_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+    const HttpRequest* request = nullptr;
+    std::string body;
+    bool too_large = false;
+};
+
+size_t on_data(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    if (t->body.size() + n > t->request->max_bytes) {
+        t->too_large = true;
+        return 0;  // makes curl stop with a write error
+    }
+    t->body.append(data, n);
+    return n;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    return t->request->cancel && t->request->cancel->load() ? 1 : 0;
+}
+
+struct UrlDeleter {
+    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
+
+std::string part(CURLU* u, CURLUPart which) {
+    char* p = nullptr;
+    if (curl_url_get(u, which, &p, 0) != CURLUE_OK || !p) return {};
+    std::string s = p;
+    curl_free(p);
+    return s;
+}
+
+UrlHandle parse_url(std::string_view url) {
+    global_init();
+    UrlHandle u(curl_url());
+    if (!u) return nullptr;
+    if (curl_url_set(u.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) return nullptr;
+    return u;
+}
+
+}  // namespace
+
+bool HttpClient::valid_url(std::string_view url, std::string* why) {
+    auto fail = [&](const char* w) {
+        if (why) *why = w;
+        return false;
+    };
+    auto u = parse_url(url);
+    if (!u) return fail("malformed address");
+    std::string scheme = part(u.get(), CURLUPART_SCHEME);
+    if (scheme != "http" && scheme != "https") return fail("not an http:// or https:// address");
+    if (part(u.get(), CURLUPART_HOST).empty()) return fail("the address names no host");
+    return true;
+}
+
+std::string HttpClient::redact(std::string_view url) {
+    auto u = parse_url(url);
+    if (!u) return "(malformed address)";
+    std::string out = part(u.get(), CURLUPART_SCHEME) + "://" + part(u.get(), CURLUPART_HOST);
+    std::string port = part(u.get(), CURLUPART_PORT);
+    if (!port.empty()) out += ":" + port;
+    return out + part(u.get(), CURLUPART_PATH);
+}
+
+HttpResult HttpClient::perform(const HttpRequest& request) {
+    global_init();
+    HttpResult result;
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) {
+        result.error = "the HTTP client could not start";
+        return result;
+    }
+    CURL* c = curl.get();
+    Transfer transfer;
+    transfer.request = &request;
+    auto ms = static_cast<long>(request.timeout * 1000.0);
+    if (ms < 1) ms = 1;
+
+    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, ms);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, ms);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!request.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, request.ca_file.c_str());
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, curl_slist_free_all);
+    if (request.post) {
+        std::string type = "Content-Type: " + request.content_type;
+        headers.reset(curl_slist_append(nullptr, type.c_str()));
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    }
+
+    CURLcode code = curl_easy_perform(c);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
+    if (transfer.too_large) {
+        result.outcome = HttpResult::Outcome::TooLarge;
+        result.error = "answer larger than " + std::to_string(request.max_bytes) + " bytes";
+    } else if (code == CURLE_OPERATION_TIMEDOUT) {
+        result.outcome = HttpResult::Outcome::Timeout;
+        result.error = "no answer within the time limit";
+    } else if (code == CURLE_ABORTED_BY_CALLBACK) {
+        result.outcome = HttpResult::Outcome::Cancelled;
+        result.error = "cancelled";
+    } else if (code != CURLE_OK) {
+        result.outcome = HttpResult::Outcome::Failed;
+        result.error = curl_easy_strerror(code);
+    } else if (result.status < 200 || result.status > 299) {
+        result.outcome = HttpResult::Outcome::BadStatus;
+        result.error = "HTTP status " + std::to_string(result.status);
+    } else {
+        result.outcome = HttpResult::Outcome::Ok;
+        result.body = std::move(transfer.body);
+    }
+    return result;
+}
+
+}  // namespace engine
