@@ -254,6 +254,7 @@ bool probe(const ScriptCommand& c, std::string* error) {
 void install_core_script_commands() {
     ScriptCommands::set("probe", probe);
     ScriptCommands::set("quit", [](const ScriptCommand&, std::string*) {
+        Trace::event("quit");
         Engine::get().request_quit();
         return true;
     });

@@ -1,0 +1,160 @@
+#include "app/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace app {
+
+namespace {
+
+bool to_double(const std::string& s, double* out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(s.c_str(), &end);
+    if (errno || end != s.c_str() + s.size() || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
+bool to_int(const std::string& s, int64_t* out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno || end != s.c_str() + s.size()) return false;
+    *out = v;
+    return true;
+}
+
+}  // namespace
+
+std::string usage() {
+    return "usage: nightshore [options]\n"
+           "  (no options)          play in a window, from the splash scene\n"
+           "  --headless            no window and no sound device; fixed frame time, as fast as it can\n"
+           "  --scene NAME          start in scene NAME instead of the splash scene\n"
+           "  --script FILE         drive the run from a script; it ends at the script's quit or 1 s after "
+           "its\n"
+           "                        last command\n"
+           "  --trace FILE          write the trace (JSON lines); - is standard output\n"
+           "  --seconds S           stop after S seconds of unscaled time\n"
+           "  --frames N            stop after N frames\n"
+           "  --seed N              seed of every random draw (default 1)\n"
+           "  --data-dir DIR        where the stored keys, the settings cache and the analytics queue live\n"
+           "  --settings SOURCE     remote settings: a file path, file://, http:// or https:// address, or "
+           "none\n"
+           "  --ads FILE            behaviour of the two ad networks (default: the bundled file)\n"
+           "  --fps N               fixed frame rate of a headless run (default 60)\n"
+           "  --window WxH          window size (default 1280x720)\n"
+           "  --fullscreen          full screen window\n"
+           "  --screenshot FILE     write a PNG of the last frame on exit\n"
+           "  --demo                play the bundled scripted run of the whole level and print what happens\n"
+           "  --help                this text\n";
+}
+
+std::string default_data_dir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/nightshore";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/nightshore";
+    return ".nightshore";
+}
+
+bool parse_options(const std::vector<std::string>& args, Options* out, std::string* error) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string* v) {
+            if (i + 1 >= args.size() || (args[i + 1].rfind("--", 0) == 0 && args[i + 1] != "-")) {
+                *error = "option " + a + " needs a value (see --help)";
+                return false;
+            }
+            *v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--demo") {
+            o.demo = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--scene") {
+            if (!value(&o.scene)) return false;
+            if (o.scene.empty() || o.scene.find('/') != std::string::npos ||
+                o.scene.find("..") != std::string::npos) {
+                *error = "--scene: '" + o.scene + "' is not a scene name";
+                return false;
+            }
+        } else if (a == "--script") {
+            if (!value(&o.script)) return false;
+        } else if (a == "--trace") {
+            if (!value(&o.trace)) return false;
+        } else if (a == "--seconds") {
+            if (!value(&v)) return false;
+            double s = 0;
+            if (!to_double(v, &s) || s <= 0) {
+                *error = "--seconds: '" + v + "' is not a positive number of seconds";
+                return false;
+            }
+            o.seconds = s;
+        } else if (a == "--frames") {
+            if (!value(&v)) return false;
+            int64_t n = 0;
+            if (!to_int(v, &n) || n <= 0) {
+                *error = "--frames: '" + v + "' is not a positive whole number";
+                return false;
+            }
+            o.frames = n;
+        } else if (a == "--seed") {
+            if (!value(&v)) return false;
+            int64_t n = 0;
+            if (!to_int(v, &n) || n < 0) {
+                *error = "--seed: '" + v + "' is not a whole number of 0 or more";
+                return false;
+            }
+            o.seed = static_cast<uint64_t>(n);
+        } else if (a == "--data-dir") {
+            if (!value(&o.data_dir)) return false;
+            if (o.data_dir.empty()) {
+                *error = "--data-dir: the folder name is empty";
+                return false;
+            }
+        } else if (a == "--settings") {
+            if (!value(&o.settings)) return false;
+        } else if (a == "--ads") {
+            if (!value(&o.ads)) return false;
+        } else if (a == "--fps") {
+            if (!value(&v)) return false;
+            int64_t n = 0;
+            if (!to_int(v, &n) || n < 1 || n > 1000) {
+                *error = "--fps: '" + v + "' is not a frame rate from 1 to 1000";
+                return false;
+            }
+            o.fps = static_cast<int>(n);
+        } else if (a == "--window") {
+            if (!value(&v)) return false;
+            auto x = v.find('x');
+            int64_t w = 0, h = 0;
+            if (x == std::string::npos || !to_int(v.substr(0, x), &w) || !to_int(v.substr(x + 1), &h) ||
+                w < 160 || h < 120 || w > 16384 || h > 16384) {
+                *error = "--window: '" + v + "' is not a size WIDTHxHEIGHT (at least 160x120)";
+                return false;
+            }
+            o.window_width = static_cast<int>(w);
+            o.window_height = static_cast<int>(h);
+        } else if (a == "--screenshot") {
+            if (!value(&o.screenshot)) return false;
+        } else {
+            *error = "unknown option '" + a + "' (see --help)";
+            return false;
+        }
+    }
+    *out = o;
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,37 @@
+#pragma once
+// The command line of nightshore.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    bool demo = false;
+    bool fullscreen = false;
+    std::string scene;  // empty: the splash scene
+    std::string script;
+    std::string trace;
+    std::optional<double> seconds;
+    std::optional<int64_t> frames;
+    uint64_t seed = 1;
+    std::string data_dir;  // empty: the user's data folder
+    std::string settings;  // empty: the bundled settings
+    std::string ads;       // empty: the bundled ads file
+    int fps = 60;
+    int window_width = 1280;
+    int window_height = 720;
+    std::string screenshot;
+};
+
+// Parses argv; on bad input returns false with one line in `error`.
+bool parse_options(const std::vector<std::string>& args, Options* out, std::string* error);
+std::string usage();
+// The user's data folder: $XDG_DATA_HOME/nightshore, else ~/.local/share/nightshore.
+std::string default_data_dir();
+
+}  // namespace app

@@ -1,0 +1,25 @@
+#pragma once
+// What the application puts together around the engine core: the engine systems, the window, and the
+// checks of the service inputs.
+
+#include <string>
+
+#include "app/options.h"
+#include "engine/core/status.h"
+
+namespace engine {
+class Engine;
+class ScriptRunner;
+}  // namespace engine
+
+namespace app {
+
+// Adds every engine system in frame order (input first, the renderer last).
+void install_systems(engine::Engine& engine, const Options& options);
+// Checks --settings and --ads before the run starts.
+engine::Status check_service_inputs(const Options& options);
+bool windowed_available();
+int run_windowed(engine::Engine& engine, const Options& options, engine::ScriptRunner* runner);
+void write_final_screenshot(engine::Engine& engine, const std::string& path);
+
+}  // namespace app
