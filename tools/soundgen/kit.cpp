@@ -54,6 +54,7 @@ Sound modal(Rng& rng, int rate, double dur, const std::vector<Mode>& modes, doub
             s.x[i] += m.amp * std::sin(w * double(i) + ph) * std::exp(-t / m.tau) * std::min(1.0, t / attack);
         }
     }
+    fadeOut(s, dur * 0.25);  // a ring cut short by the buffer dies away instead of stopping
     return s;
 }
 
@@ -224,8 +225,8 @@ Sound gunshot(Rng& rng, int rate, const ShotSpec& p) {
     double dur = 0.5 + p.tail;
     Sound dry(rate, 0.6);
     // Crack: the first few milliseconds, bright and broadband.
-    mix(dry, shapedNoise(rng, rate, 0.03, Filt::High, Env{{0, 800}}, 0.6,
-                         Env{{0, 1}, {0.002, 1}, {0.008, 0.3}, {0.03, 0}}),
+    mix(dry, shapedNoise(rng, rate, 0.04, Filt::High, Env{{0, 800}}, 0.6,
+                         Env{{0, 1}, {0.003, 1}, {0.012, 0.35}, {0.04, 0}}),
         0, 1.2 * p.crack);
     // Body: noise whose low-pass closes quickly.
     {
@@ -233,12 +234,12 @@ Sound gunshot(Rng& rng, int rate, const ShotSpec& p) {
         Svf f;
         for (size_t i = 0; i < b.size(); ++i) {
             double t = b.t(i);
-            double fc = 180 + (p.bodyF - 180) * std::exp(-t / (p.bodyTau * 0.6));
+            double fc = 250 + (p.bodyF - 250) * std::exp(-t / p.bodyTau);
             b.x[i] = f.lowpass(rng.bi(), rate, fc, 0.9) * envAD(t, 0.0008, p.bodyTau);
         }
         mix(dry, b, 0, 1.4 * p.body);
     }
-    mix(dry, thump(rate, 0.5, p.lowF * 2.2, p.lowF, 0.015, 0.12), 0, 0.9 * p.low);
+    mix(dry, thump(rate, 0.4, p.lowF * 2.2, p.lowF, 0.012, 0.06), 0, 0.9 * p.low);
     apply(dry, [&](double v, size_t) { return softClip(v, p.drive); });
 
     Sound s(rate, dur);
@@ -345,6 +346,7 @@ void finishOneShot(Sound& s, double peakDb, double fade) {
     dc.r = 1.0 - 2.0 * kPi * 15.0 / s.rate;
     apply(s, [&](double v, size_t) { return dc.tick(v); });
     trimTail(s, -62.0, 0.03);
+    fadeIn(s, 0.0005);  // a crack still starts at once, but not with a step
     fadeOut(s, std::min(fade, s.seconds() * 0.3));
     normalize(s, peakDb);
 }
