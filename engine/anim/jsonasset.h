@@ -1,0 +1,65 @@
+#pragma once
+// Shared loading of the JSON assets of the animation module (clips and controllers): files under
+// assets/anims/, or the same documents written inline in a field. Internal to engine/anim.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/core/assets.h"
+#include "engine/core/fields.h"
+
+namespace engine::anim {
+
+// <assets>/<folder>/<name>.json (".json" is added unless the name has it).
+std::filesystem::path json_asset_file(const std::string& folder, const std::string& name);
+// Reads the file; on failure the message names the file (relative to the assets folder's parent).
+bool read_json_asset(const std::filesystem::path& file, nlohmann::json* doc, std::string* error);
+std::string file_label(const std::filesystem::path& file);
+
+// Loads an asset file with T::parse(doc, name, error).
+template <class T>
+std::unique_ptr<T> load_json_asset(const std::filesystem::path& file, const std::string& name,
+                                   std::string* error) {
+    nlohmann::json doc;
+    if (!read_json_asset(file, &doc, error)) return nullptr;
+    std::string err;
+    auto out = T::parse(doc, name, &err);
+    if (!out && error) *error = file_label(file) + ": " + err;
+    return out;
+}
+
+// Reads a field that names an asset, carries an inline document, or is null. Inline documents live
+// for the whole run, one object per distinct document, so templates spawned many times share them.
+template <class T>
+std::string read_asset_field(const nlohmann::json& j, const T** out, const std::string& inline_name,
+                             std::string_view expected) {
+    if (j.is_null()) {
+        *out = nullptr;
+        return {};
+    }
+    if (j.is_string()) {
+        std::string err;
+        *out = Assets::get<T>(j.get<std::string>(), &err);
+        return *out ? std::string() : err;
+    }
+    if (!j.is_object()) return fields::type_error(j, expected);
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<T>> store;
+    std::string key = j.dump();
+    std::lock_guard lock(mutex);
+    auto it = store.find(key);
+    if (it == store.end()) {
+        std::string err;
+        auto made = T::parse(j, std::string(), &err);
+        if (!made) return "inline " + inline_name + ": " + err;
+        it = store.emplace(key, std::move(made)).first;
+    }
+    *out = it->second.get();
+    return {};
+}
+
+}  // namespace engine::anim
