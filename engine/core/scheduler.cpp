@@ -25,16 +25,33 @@ void Scheduler::cancel(Component& c, std::string_view op) {
     auto it = tracks_.find(Key{c.id(), std::string(op)});
     if (it == tracks_.end()) return;
     it->second.generation++;
+    stale_ += static_cast<size_t>(it->second.pending);
     it->second.pending = 0;
+    // Cancelled entries wait in the heap until they come up; clear them out before they pile up.
+    if (stale_ > 1024 && stale_ > heap_.size() / 2) drop_stale_entries();
 }
 
 void Scheduler::cancel_all(Component& c) {
     for (auto& [key, track] : tracks_) {
         if (key.component == c.id()) {
             track.generation++;
+            stale_ += static_cast<size_t>(track.pending);
             track.pending = 0;
         }
     }
+}
+
+void Scheduler::drop_stale_entries() {
+    std::vector<Entry> live;
+    live.reserve(heap_.size() - std::min(stale_, heap_.size()));
+    while (!heap_.empty()) {
+        Entry e = heap_.top();
+        heap_.pop();
+        auto it = tracks_.find(Key{e.component, e.op});
+        if (it != tracks_.end() && it->second.generation == e.generation) live.push_back(std::move(e));
+    }
+    heap_ = decltype(heap_)(std::greater<Entry>(), std::move(live));
+    stale_ = 0;
 }
 
 bool Scheduler::is_invoking(const Component& c, std::string_view op) const {
@@ -49,7 +66,10 @@ void Scheduler::run_invocations(double now) {
         Entry e = heap_.top();
         heap_.pop();
         auto it = tracks_.find(Key{e.component, e.op});
-        if (it == tracks_.end() || it->second.generation != e.generation) continue;  // cancelled
+        if (it == tracks_.end() || it->second.generation != e.generation) {  // cancelled
+            if (stale_ > 0) stale_--;
+            continue;
+        }
         if (e.seq >= limit) {
             deferred.push_back(std::move(e));
             continue;
@@ -138,14 +158,7 @@ void Scheduler::forget(Component& c) {
 }
 
 void Scheduler::compact() {
-    std::vector<Entry> live;
-    while (!heap_.empty()) {
-        Entry e = heap_.top();
-        heap_.pop();
-        auto it = tracks_.find(Key{e.component, e.op});
-        if (it != tracks_.end() && it->second.generation == e.generation) live.push_back(std::move(e));
-    }
-    for (auto& e : live) heap_.push(std::move(e));
+    drop_stale_entries();
     for (auto it = tracks_.begin(); it != tracks_.end();) {
         if (it->second.pending <= 0)
             it = tracks_.erase(it);
@@ -165,6 +178,7 @@ void Scheduler::compact() {
 
 void Scheduler::clear() {
     while (!heap_.empty()) heap_.pop();
+    stale_ = 0;
     tracks_.clear();
     for (auto& r : routines_) r.handle.destroy();
     routines_.clear();

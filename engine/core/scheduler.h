@@ -40,6 +40,7 @@ public:
     void forget(Component& c);
     // Drops cancelled invocations and stopped routines (between scenes, before objects are freed).
     void compact();
+    void drop_stale_entries();
     void clear();
 
 private:
@@ -79,6 +80,7 @@ private:
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap_;
     std::unordered_map<Key, Track, KeyHash> tracks_;
     uint64_t seq_ = 0;
+    size_t stale_ = 0;  // cancelled entries still in the heap
     std::vector<RoutineEntry> routines_;
     bool running_routines_ = false;
 };
