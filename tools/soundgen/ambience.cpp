@@ -177,7 +177,7 @@ Sound menuTheme(Rng& r) {
         {50, 53, 57}, {46, 50, 53}, {43, 46, 50}, {45, 49, 52},
         {50, 53, 57}, {46, 50, 53}, {39, 43, 46}, {45, 49, 52, 55}};
     for (size_t b = 0; b < chords.size(); ++b)
-        mixWrap(s, pad(r, chords[b], 4.0 * beat, 1.6, 2.5, b == 6 ? 0.2 : 0.5), 4.0 * beat * double(b) - 0.4, 1.0);
+        mixWrap(s, pad(r, chords[b], 4.0 * beat, 1.6, 2.5, b == 6 ? 0.2 : 0.5), 4.0 * beat * double(b) - 0.4, 0.75);
     // Drone on D, its tones whole cycles of the loop so it joins seamlessly.
     for (size_t i = 0; i < s.size(); ++i) {
         double t = s.t(i);
@@ -197,11 +197,11 @@ Sound menuTheme(Rng& r) {
         {28, 1, 69, 0.7}, {29, 1, 73, 0.7}, {30, 2, 76, 0.8}};
     for (const Note& n : melody) {
         double at = n.beat * beat + r.range(-0.01, 0.015);
-        mixWrap(s, bell(r, midiHz(n.midi), 5.0), at, 0.22 * n.vel);
+        mixWrap(s, bell(r, midiHz(n.midi), 5.0), at, 0.42 * n.vel);
     }
     // An echo of some notes an octave down, softly.
     for (size_t k = 0; k < std::size(melody); k += 3)
-        mixWrap(s, bell(r, midiHz(melody[k].midi - 12), 3.0), melody[k].beat * beat + 0.5, 0.07);
+        mixWrap(s, bell(r, midiHz(melody[k].midi - 12), 3.0), melody[k].beat * beat + 0.5, 0.12);
     // A low drum at the start of every other bar, like a slow heart.
     for (int b = 0; b < 8; b += 2) mixWrap(s, timpani(r, midiHz(38)), b * 4.0 * beat, 0.25);
     Biquad hp = Biquad::highpass(kMusicRate, 35);

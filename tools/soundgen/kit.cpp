@@ -239,7 +239,7 @@ Sound gunshot(Rng& rng, int rate, const ShotSpec& p) {
         }
         mix(dry, b, 0, 1.4 * p.body);
     }
-    mix(dry, thump(rate, 0.4, p.lowF * 2.2, p.lowF, 0.012, 0.06), 0, 0.9 * p.low);
+    mix(dry, thump(rate, 0.3, p.lowF * 2.2, p.lowF, 0.01, 0.035), 0, 0.7 * p.low);
     apply(dry, [&](double v, size_t) { return softClip(v, p.drive); });
 
     Sound s(rate, dur);

@@ -38,7 +38,7 @@ Sound wolfHowl(Rng& r) {
     mix(s, far, 1.6, 0.25);
     Biquad lp2 = Biquad::lowpass(kRate, 3500);
     apply(s, [&](double v, size_t) { return lp2.tick(v); });
-    addReverb(s, 0.9, 0.35, 0.7, 2.0, 0.06, 1.3);
+    addReverb(s, 0.9, 0.35, 0.7, 1.3, 0.06, 1.3);
     finishOneShot(s, -2, 0.6);
     return s;
 }
