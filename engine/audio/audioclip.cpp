@@ -1,0 +1,164 @@
+#include "engine/audio/audioclip.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace engine {
+
+namespace {
+
+std::atomic<uint64_t> g_next_clip_id{1};
+
+uint32_t u32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t u16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+int16_t from_float(double v) {
+    v = std::clamp(v, -1.0, 1.0);
+    return static_cast<int16_t>(std::lround(v * 32767.0));
+}
+
+std::string label(const std::filesystem::path& file) {
+    std::error_code ec;
+    auto rel = std::filesystem::relative(file, Assets::root().parent_path(), ec);
+    return (ec || rel.empty() ? file : rel).generic_string();
+}
+
+}  // namespace
+
+AudioClip::AudioClip(std::string name, int channels, int rate, std::vector<int16_t> samples)
+    : name_(std::move(name)),
+      channels_(channels),
+      rate_(rate),
+      samples_(std::move(samples)),
+      id_(g_next_clip_id.fetch_add(1)) {
+    length_ = rate_ > 0 ? static_cast<double>(frames()) / rate_ : 0.0;
+}
+
+std::string decode_wav(const std::vector<uint8_t>& bytes, int* channels, int* rate,
+                       std::vector<int16_t>* samples) {
+    const uint8_t* d = bytes.data();
+    size_t n = bytes.size();
+    if (n < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0)
+        return "not a WAV file (no RIFF/WAVE header)";
+    int format = -1, ch = 0, bits = 0;
+    uint32_t sample_rate = 0;
+    const uint8_t* data = nullptr;
+    size_t data_size = 0;
+    size_t pos = 12;
+    while (pos + 8 <= n) {
+        const uint8_t* chunk = d + pos;
+        size_t size = u32(chunk + 4);
+        size_t body = pos + 8;
+        size_t avail = std::min(size, n - body);
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (avail < 16) return "WAV format chunk is too short";
+            format = u16(d + body);
+            ch = u16(d + body + 2);
+            sample_rate = u32(d + body + 4);
+            bits = u16(d + body + 14);
+            if (format == 0xFFFE) {  // extensible: the real format leads the sub-format id
+                if (avail < 26) return "WAV extensible format chunk is too short";
+                format = u16(d + body + 24);
+            }
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            data = d + body;
+            data_size = avail;  // a truncated file keeps the samples it has
+        }
+        pos = body + size + (size & 1);
+    }
+    if (format < 0) return "WAV file has no format chunk";
+    if (!data) return "WAV file has no data chunk";
+    if (ch < 1 || ch > 2) return "WAV file has " + std::to_string(ch) + " channels (1 or 2 are supported)";
+    if (sample_rate == 0) return "WAV file has a sample rate of 0";
+    bool pcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    bool flt = format == 3 && (bits == 32 || bits == 64);
+    if (!pcm && !flt)
+        return "unsupported WAV encoding (format " + std::to_string(format) + ", " + std::to_string(bits) +
+               " bits); PCM 8/16/24/32-bit and float 32/64-bit are supported";
+    size_t width = static_cast<size_t>(bits / 8);
+    size_t count = data_size / width / static_cast<size_t>(ch) * static_cast<size_t>(ch);
+    samples->resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* s = data + i * width;
+        int16_t v = 0;
+        if (flt && bits == 32) {
+            float f;
+            std::memcpy(&f, s, 4);
+            v = from_float(f);
+        } else if (flt) {
+            double f;
+            std::memcpy(&f, s, 8);
+            v = from_float(f);
+        } else if (bits == 8) {
+            v = static_cast<int16_t>((static_cast<int>(s[0]) - 128) * 256);
+        } else if (bits == 16) {
+            v = static_cast<int16_t>(u16(s));
+        } else {
+            // 24 and 32-bit: keep the top 16 bits (little endian, most significant bytes last).
+            v = static_cast<int16_t>(s[width - 2] | s[width - 1] << 8);
+        }
+        (*samples)[i] = v;
+    }
+    *channels = ch;
+    *rate = static_cast<int>(sample_rate);
+    return {};
+}
+
+std::unique_ptr<AudioClip> AudioClip::decode(const std::string& name, const std::vector<uint8_t>& bytes,
+                                             std::string_view format, std::string* error) {
+    int channels = 0, rate = 0;
+    std::vector<int16_t> samples;
+    std::string err;
+    if (format == "wav")
+        err = decode_wav(bytes, &channels, &rate, &samples);
+    else if (format == "ogg")
+        err = decode_ogg(bytes, &channels, &rate, &samples);
+    else
+        err = "unknown sound format '" + std::string(format) + "' (WAV and OGG are supported)";
+    if (!err.empty()) {
+        if (error) *error = err;
+        return nullptr;
+    }
+    return std::make_unique<AudioClip>(name, channels, rate, std::move(samples));
+}
+
+std::filesystem::path AssetLoader<AudioClip>::file(const std::string& name) {
+    std::string n = name;
+    if (n.rfind("sounds/", 0) == 0) n = n.substr(7);
+    std::filesystem::path base = Assets::root() / "sounds" / n;
+    std::string ext = base.extension().string();
+    if (ext == ".wav" || ext == ".ogg") return base;
+    std::error_code ec;
+    std::filesystem::path wav = base;
+    wav += ".wav";
+    std::filesystem::path ogg = base;
+    ogg += ".ogg";
+    if (!std::filesystem::exists(wav, ec) && std::filesystem::exists(ogg, ec)) return ogg;
+    return wav;
+}
+
+std::unique_ptr<AudioClip> AssetLoader<AudioClip>::load(const std::filesystem::path& file,
+                                                        const std::string& name, std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (error) *error = label(file) + ": cannot be read";
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string format = file.extension() == ".ogg" ? "ogg" : "wav";
+    std::string err;
+    auto clip = AudioClip::decode(name, bytes, format, &err);
+    if (!clip && error) *error = label(file) + ": " + err;
+    return clip;
+}
+
+}  // namespace engine

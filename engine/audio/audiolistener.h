@@ -1,0 +1,31 @@
+#pragma once
+// "AudioListener": the ears of the scene, on the view camera; 3D sounds are heard from its position
+// and orientation. The global pause and volume are statics of this class:
+//   AudioListener::set_pause(true);   // holds every source but those with ignore_listener_pause
+//   AudioListener::set_volume(0.5f);  // 0..1, applied to everything heard
+// Both belong to the running engine: a new engine starts unpaused at volume 1.
+
+#include <cstddef>
+
+#include "engine/core/component.h"
+
+namespace engine {
+
+class AudioSystem;
+
+class AudioListener : public Component {
+public:
+    static void set_pause(bool paused);
+    static bool paused();
+    static void set_volume(float volume);
+    static float volume();
+
+    void on_enable() override;
+    void on_disable() override;
+
+private:
+    friend class AudioSystem;
+    AudioSystem* system_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,268 @@
+#include "engine/audio/openalbackend.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/audioclip.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+// OpenAL's frame is right-handed with -z forward; the engine's is left-handed with +z forward.
+void to_al(math::Vec3 v, ALfloat* out) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = -v.z;
+}
+}  // namespace
+
+struct OpenALBackend::Impl {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    LPALCRENDERSAMPLESSOFT render_samples = nullptr;
+    std::unordered_map<uint64_t, ALuint> buffers;  // by clip id
+    std::unordered_map<VoiceId, ALuint> voices;
+    std::vector<std::pair<VoiceId, ALuint>> released;  // running out by themselves
+    std::vector<ALuint> free_sources;
+    VoiceId next_id = 1;
+    bool warned_full = false;
+
+    ~Impl() {
+        if (context) {
+            alcMakeContextCurrent(context);
+            for (auto& [id, src] : voices) alSourceStop(src);
+            for (auto& [id, src] : released) alSourceStop(src);
+            for (auto& [id, src] : voices) alDeleteSources(1, &src);
+            for (auto& [id, src] : released) alDeleteSources(1, &src);
+            if (!free_sources.empty())
+                alDeleteSources(static_cast<ALsizei>(free_sources.size()), free_sources.data());
+            for (auto& [id, buf] : buffers) alDeleteBuffers(1, &buf);
+            alcMakeContextCurrent(nullptr);
+            alcDestroyContext(context);
+        }
+        if (device) alcCloseDevice(device);
+    }
+
+    void current() {
+        if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
+    }
+
+    ALuint buffer_for(const AudioClip& clip) {
+        auto it = buffers.find(clip.id());
+        if (it != buffers.end()) return it->second;
+        ALuint buf = 0;
+        alGetError();
+        alGenBuffers(1, &buf);
+        ALenum format = clip.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+        const auto& s = clip.samples();
+        alBufferData(buf, format, s.data(), static_cast<ALsizei>(s.size() * sizeof(int16_t)), clip.rate());
+        if (alGetError() != AL_NO_ERROR) {
+            if (buf) alDeleteBuffers(1, &buf);
+            Log::warning("audio: clip '" + clip.name() + "' could not be handed to OpenAL");
+            buf = 0;
+        }
+        buffers.emplace(clip.id(), buf);
+        return buf;
+    }
+
+    // Reuses the sources of voices that have run out.
+    void reclaim() {
+        for (size_t i = 0; i < released.size();) {
+            ALint state = AL_STOPPED;
+            alGetSourcei(released[i].second, AL_SOURCE_STATE, &state);
+            if (state == AL_STOPPED || state == AL_INITIAL) {
+                alSourcei(released[i].second, AL_BUFFER, 0);
+                free_sources.push_back(released[i].second);
+                released[i] = released.back();
+                released.pop_back();
+            } else {
+                ++i;
+            }
+        }
+    }
+
+    ALuint acquire() {
+        reclaim();
+        if (!free_sources.empty()) {
+            ALuint s = free_sources.back();
+            free_sources.pop_back();
+            return s;
+        }
+        ALuint s = 0;
+        alGetError();
+        alGenSources(1, &s);
+        if (alGetError() != AL_NO_ERROR) return 0;
+        return s;
+    }
+
+    void apply(ALuint src, const VoiceParams& p) {
+        ALfloat pos[3] = {0, 0, 0};
+        bool world = p.spatial_blend >= 0.5f;
+        if (world) to_al(p.position, pos);
+        alSourcei(src, AL_SOURCE_RELATIVE, world ? AL_FALSE : AL_TRUE);
+        alSourcefv(src, AL_POSITION, pos);
+        alSourcef(src, AL_REFERENCE_DISTANCE, std::max(p.min_distance, 0.0001f));
+        alSourcef(src, AL_MAX_DISTANCE, std::max(p.max_distance, p.min_distance));
+        // OpenAL needs a positive pitch; a pitch of 0 holds the voice instead.
+        alSourcef(src, AL_PITCH, p.pitch > 0 ? p.pitch : 1.0f);
+        alSourcef(src, AL_GAIN, p.gain);
+        alSourcei(src, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
+    }
+
+    void set_paused(ALuint src, bool paused) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(src, AL_SOURCE_STATE, &state);
+        if (paused && state == AL_PLAYING) alSourcePause(src);
+        if (!paused && state == AL_PAUSED) alSourcePlay(src);
+    }
+};
+
+OpenALBackend::OpenALBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+OpenALBackend::~OpenALBackend() = default;
+
+std::unique_ptr<OpenALBackend> OpenALBackend::open(std::string* error) {
+    auto impl = std::make_unique<Impl>();
+    impl->device = alcOpenDevice(nullptr);
+    if (!impl->device) {
+        if (error) *error = "no audio output device could be opened";
+        return nullptr;
+    }
+    impl->context = alcCreateContext(impl->device, nullptr);
+    if (!impl->context) {
+        if (error) *error = "the audio device refused a context";
+        return nullptr;
+    }
+    alcMakeContextCurrent(impl->context);
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    return std::unique_ptr<OpenALBackend>(new OpenALBackend(std::move(impl)));
+}
+
+std::unique_ptr<OpenALBackend> OpenALBackend::open_loopback(int rate, std::string* error) {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+        if (error) *error = "OpenAL has no loopback devices (ALC_SOFT_loopback)";
+        return nullptr;
+    }
+    auto open_device = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+        alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    auto impl = std::make_unique<Impl>();
+    impl->render_samples =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    impl->device = open_device ? open_device(nullptr) : nullptr;
+    if (!impl->device || !impl->render_samples) {
+        if (error) *error = "the OpenAL loopback device did not open";
+        return nullptr;
+    }
+    if (supported && !supported(impl->device, rate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
+        if (error)
+            *error = "the OpenAL loopback device cannot render stereo float at " + std::to_string(rate);
+        return nullptr;
+    }
+    ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                      ALC_STEREO_SOFT,
+                      ALC_FORMAT_TYPE_SOFT,
+                      ALC_FLOAT_SOFT,
+                      ALC_FREQUENCY,
+                      rate,
+                      ALC_HRTF_SOFT,
+                      ALC_FALSE,
+                      0};
+    impl->context = alcCreateContext(impl->device, attrs);
+    if (!impl->context) {
+        if (error) *error = "the OpenAL loopback device refused a context";
+        return nullptr;
+    }
+    alcMakeContextCurrent(impl->context);
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    return std::unique_ptr<OpenALBackend>(new OpenALBackend(std::move(impl)));
+}
+
+void OpenALBackend::render(float* out, int frames) {
+    if (!impl_->render_samples) return;
+    impl_->current();
+    impl_->render_samples(impl_->device, out, frames);
+}
+
+size_t OpenALBackend::voices_in_use() const {
+    impl_->current();
+    impl_->reclaim();
+    return impl_->voices.size() + impl_->released.size();
+}
+
+VoiceId OpenALBackend::start(const AudioClip& clip, double offset, const VoiceParams& params) {
+    impl_->current();
+    ALuint buf = impl_->buffer_for(clip);
+    if (!buf) return 0;
+    ALuint src = impl_->acquire();
+    if (!src) {
+        if (!impl_->warned_full) {
+            impl_->warned_full = true;
+            Log::warning("audio: every OpenAL voice is in use; further sounds are silent until one ends");
+        }
+        return 0;
+    }
+    alSourcei(src, AL_BUFFER, static_cast<ALint>(buf));
+    impl_->apply(src, params);
+    alSourcef(src, AL_SEC_OFFSET, static_cast<ALfloat>(offset));
+    alSourcePlay(src);
+    if (params.paused || params.pitch <= 0) alSourcePause(src);
+    VoiceId id = impl_->next_id++;
+    impl_->voices.emplace(id, src);
+    return id;
+}
+
+void OpenALBackend::update(VoiceId voice, const VoiceParams& params) {
+    auto it = impl_->voices.find(voice);
+    if (it == impl_->voices.end()) return;
+    impl_->current();
+    impl_->apply(it->second, params);
+    impl_->set_paused(it->second, params.paused || params.pitch <= 0);
+}
+
+void OpenALBackend::seek(VoiceId voice, double offset) {
+    auto it = impl_->voices.find(voice);
+    if (it == impl_->voices.end()) return;
+    impl_->current();
+    alSourcef(it->second, AL_SEC_OFFSET, static_cast<ALfloat>(offset));
+}
+
+void OpenALBackend::stop(VoiceId voice) {
+    auto it = impl_->voices.find(voice);
+    if (it == impl_->voices.end()) return;
+    impl_->current();
+    alSourceStop(it->second);
+    alSourcei(it->second, AL_BUFFER, 0);
+    impl_->free_sources.push_back(it->second);
+    impl_->voices.erase(it);
+}
+
+void OpenALBackend::release(VoiceId voice) {
+    auto it = impl_->voices.find(voice);
+    if (it == impl_->voices.end()) return;
+    impl_->current();
+    // A looping voice would never run out by itself.
+    alSourcei(it->second, AL_LOOPING, AL_FALSE);
+    impl_->released.emplace_back(voice, it->second);
+    impl_->voices.erase(it);
+}
+
+void OpenALBackend::set_listener(math::Vec3 position, math::Quat rotation, float gain) {
+    impl_->current();
+    ALfloat pos[3];
+    to_al(position, pos);
+    alListenerfv(AL_POSITION, pos);
+    ALfloat orient[6];
+    to_al(rotation * math::Vec3(0, 0, 1), orient);
+    to_al(rotation * math::Vec3(0, 1, 0), orient + 3);
+    alListenerfv(AL_ORIENTATION, orient);
+    alListenerf(AL_GAIN, gain);
+}
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+// The OpenAL Soft backend: one OpenAL source per voice, one buffer per clip. Sources at
+// spatial_blend 0.5 or more are positioned in the world (inverse-distance attenuation between
+// min_distance and max_distance); the others play at the listener. The engine's clock stays the
+// truth: a voice starts at the clock's offset and is only told to pause, seek or stop.
+
+#include <memory>
+#include <string>
+
+#include "engine/audio/audiobackend.h"
+
+namespace engine {
+
+class OpenALBackend final : public AudioBackend {
+public:
+    // The default output device; null, with the reason, when none opens.
+    static std::unique_ptr<OpenALBackend> open(std::string* error);
+    // A loopback device (no sound card needed) that renders stereo float frames at `rate` on demand.
+    static std::unique_ptr<OpenALBackend> open_loopback(int rate, std::string* error);
+    ~OpenALBackend() override;
+
+    // Loopback devices only: renders `frames` stereo frames into `out` (2 x frames floats, L R L R ...).
+    void render(float* out, int frames);
+    // Voices that hold an OpenAL source now (started and not yet stopped or run out).
+    size_t voices_in_use() const;
+
+    const char* name() const override { return "openal"; }
+    VoiceId start(const AudioClip& clip, double offset, const VoiceParams& params) override;
+    void update(VoiceId voice, const VoiceParams& params) override;
+    void seek(VoiceId voice, double offset) override;
+    void stop(VoiceId voice) override;
+    void release(VoiceId voice) override;
+    void set_listener(math::Vec3 position, math::Quat rotation, float gain) override;
+
+private:
+    struct Impl;
+    explicit OpenALBackend(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine
