@@ -1,0 +1,61 @@
+#include "engine/render/renderer.h"
+
+#include "engine/automation/script.h"
+#include "engine/core/log.h"
+#include "engine/render/renderworld.h"
+
+namespace engine {
+
+namespace {
+Renderer* g_active = nullptr;
+
+bool screenshot_command(const ScriptCommand& c, std::string* error) {
+    Renderer* r = Renderer::active();
+    if (!r) {
+        *error = "screenshot: there is no renderer";
+        return false;
+    }
+    Status s = r->request_screenshot(c.args.at(0));
+    if (!s) *error = "screenshot " + c.args.at(0) + ": " + s.message();
+    return s.is_ok();
+}
+}  // namespace
+
+Renderer::Renderer() : previous_(g_active) {
+    g_active = this;
+    install_render_script_commands();
+}
+
+Renderer::~Renderer() {
+    if (g_active == this) g_active = previous_;
+}
+
+Renderer* Renderer::active() {
+    return g_active;
+}
+
+void Renderer::render() {
+    if (RenderWorld* w = RenderWorld::current())
+        w->build_draw_list(list_);
+    else
+        list_.clear();
+    draw(list_);
+    auto pending = std::move(pending_screenshots_);
+    pending_screenshots_.clear();
+    for (const auto& file : pending) {
+        Status s = write_screenshot(file);
+        if (!s) Log::error("screenshot " + file.string() + ": " + s.message());
+    }
+}
+
+Status Renderer::request_screenshot(const std::filesystem::path& file) {
+    if (!can_draw()) return Status::fail("this renderer draws nothing, so there is no picture to write");
+    pending_screenshots_.push_back(file);
+    return Status::ok();
+}
+
+void install_render_script_commands() {
+    ScriptCommands::set("screenshot", screenshot_command);
+}
+
+}  // namespace engine

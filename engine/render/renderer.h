@@ -1,0 +1,54 @@
+#pragma once
+// Renderers: the last engine system of a frame. Each frame a renderer takes the frame's draw list
+// from the render world and draws it; the null renderer draws nothing, the desktop build's renderer
+// draws with OpenGL. The renderer made last is the active one (the one scripts' "screenshot FILE"
+// and --screenshot use); making one installs the "screenshot" script command.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/status.h"
+#include "engine/render/drawlist.h"
+
+namespace engine {
+
+class Renderer : public System {
+public:
+    Renderer();
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // The active renderer, or null.
+    static Renderer* active();
+
+    // Builds the frame's draw list from the render world (an empty list without one), draws it, then
+    // writes the screenshots asked for during the frame.
+    void render() final;
+    // The draw list of the last frame rendered.
+    const DrawList& draw_list() const { return list_; }
+
+    // Whether this renderer puts pixels anywhere (and so can take screenshots).
+    virtual bool can_draw() const = 0;
+    // Writes the last frame drawn as a PNG.
+    virtual Status write_screenshot(const std::filesystem::path& file) = 0;
+    // Asks for a PNG of this frame, written once it is drawn (a failure then is logged). Fails at
+    // once when this renderer cannot draw.
+    Status request_screenshot(const std::filesystem::path& file);
+
+protected:
+    virtual void draw(const DrawList& list) = 0;
+
+private:
+    DrawList list_;
+    std::vector<std::filesystem::path> pending_screenshots_;
+    Renderer* previous_ = nullptr;
+};
+
+// Registers the "screenshot FILE" script command with the active renderer (done by every renderer's
+// constructor; harmless to repeat).
+void install_render_script_commands();
+
+}  // namespace engine
