@@ -27,7 +27,12 @@ std::vector<std::pair<std::string, int>> top_level_keys(std::string_view text) {
             size_t start = i++;
             while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
             if (depth == 1 && expect_key) {
-                keys.emplace_back(Json::parse(text.substr(start, i - start + 1)).get<std::string>(), line);
+                std::string_view raw = text.substr(start, i - start + 1);
+                // Only a key with escapes needs the JSON decoder.
+                if (raw.find('\\') == std::string_view::npos)
+                    keys.emplace_back(std::string(raw.substr(1, raw.size() - 2)), line);
+                else
+                    keys.emplace_back(Json::parse(raw).get<std::string>(), line);
                 expect_key = false;
             }
         } else if (c == '{' || c == '[') {
