@@ -8,30 +8,25 @@
 namespace engine {
 
 namespace {
-// The global pause and volume, reset whenever another engine is the running one.
-struct GlobalAudio {
-    const Engine* owner = nullptr;
-    bool paused = false;
-    float volume = 1;
-};
-GlobalAudio& global() {
-    static GlobalAudio g;
-    if (g.owner != Engine::current()) g = GlobalAudio{Engine::current(), false, 1.0f};
-    return g;
+AudioSystem* running_system() {
+    Engine* e = Engine::current();
+    return e ? e->system<AudioSystem>() : nullptr;
 }
 }  // namespace
 
 void AudioListener::set_pause(bool paused) {
-    global().paused = paused;
+    if (AudioSystem* s = running_system()) s->listener_paused_ = paused;
 }
 bool AudioListener::paused() {
-    return global().paused;
+    AudioSystem* s = running_system();
+    return s && s->listener_paused_;
 }
 void AudioListener::set_volume(float volume) {
-    global().volume = std::clamp(volume, 0.0f, 1.0f);
+    if (AudioSystem* s = running_system()) s->volume_ = std::clamp(volume, 0.0f, 1.0f);
 }
 float AudioListener::volume() {
-    return global().volume;
+    AudioSystem* s = running_system();
+    return s ? s->volume_ : 1.0f;
 }
 
 void AudioListener::on_enable() {

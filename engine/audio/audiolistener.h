@@ -3,7 +3,8 @@
 // and orientation. The global pause and volume are statics of this class:
 //   AudioListener::set_pause(true);   // holds every source but those with ignore_listener_pause
 //   AudioListener::set_volume(0.5f);  // 0..1, applied to everything heard
-// Both belong to the running engine: a new engine starts unpaused at volume 1.
+// Both belong to the running engine's AudioSystem (a new one starts unpaused at volume 1); without
+// the system they read as unpaused and 1, and setting them does nothing.
 
 #include <cstddef>
 

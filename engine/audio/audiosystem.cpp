@@ -52,8 +52,7 @@ void AudioSystem::after_update() {
 }
 
 void AudioSystem::advance(double dt) {
-    bool paused = AudioListener::paused();
-    for (AudioSource* s : sources_) s->advance(dt, paused, *backend_);
+    for (AudioSource* s : sources_) s->advance(dt, listener_paused_, *backend_);
 
     math::Vec3 pos{0.0f};
     math::Quat rot = math::identity();
@@ -61,7 +60,7 @@ void AudioSystem::advance(double dt) {
         pos = l->transform().position();
         rot = l->transform().rotation();
     }
-    float gain = AudioListener::volume();
+    float gain = volume_;
     if (!listener_sent_ || pos != sent_position_ || rot != sent_rotation_ || gain != sent_gain_) {
         backend_->set_listener(pos, rot, gain);
         listener_sent_ = true;

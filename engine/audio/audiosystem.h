@@ -41,6 +41,8 @@ private:
     void remove(AudioListener* l);
 
     std::unique_ptr<AudioBackend> backend_;
+    bool listener_paused_ = false;  // AudioListener::set_pause
+    float volume_ = 1;              // AudioListener::set_volume
     std::vector<AudioSource*> sources_;
     std::vector<AudioListener*> listeners_;
     bool listener_sent_ = false;

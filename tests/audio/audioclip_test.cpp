@@ -1,0 +1,178 @@
+// Sound clips: WAV encodings, OGG Vorbis, bad files, asset names and clips in scene data.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "audio/audiotest.h"
+#include "engine/core/scene.h"
+
+namespace {
+
+using engine::AudioClip;
+
+std::vector<uint8_t> read_file(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<uint8_t> tone_ogg() {
+    return read_file(std::filesystem::path(NS_SOURCE_DIR) / "tests/audio/data/tone.ogg");
+}
+
+// Zero crossings of one channel.
+int crossings(const AudioClip& c, int channel) {
+    int n = 0;
+    const auto& s = c.samples();
+    for (size_t i = static_cast<size_t>(channel + c.channels()); i < s.size();
+         i += static_cast<size_t>(c.channels()))
+        if ((s[i - static_cast<size_t>(c.channels())] < 0) != (s[i] < 0)) n++;
+    return n;
+}
+
+TEST(AudioClipDecode, ReadsEveryWavEncoding) {
+    const std::vector<double> values = {0.0, 0.5, -0.5, 1.0, -1.0, 0.25};
+    struct Case {
+        const char* what;
+        int format, bits, channels;
+        int tolerance;  // in 16-bit steps
+    } cases[] = {{"pcm 8", 1, 8, 1, 260},
+                 {"pcm 16", 1, 16, 2, 1},
+                 {"pcm 24", 1, 24, 1, 1},
+                 {"pcm 32", 1, 32, 2, 1},
+                 {"float 32", 3, 32, 1, 1},
+                 {"float 64", 3, 64, 2, 1},
+                 {"extensible 16", 0xFFFE, 16, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string err;
+        auto clip = AudioClip::decode("t", nstest::wav_bytes(c.format, c.bits, c.channels, 22050, values),
+                                      "wav", &err);
+        ASSERT_TRUE(clip) << err;
+        EXPECT_EQ(clip->channels(), c.channels);
+        EXPECT_EQ(clip->rate(), 22050);
+        ASSERT_EQ(clip->samples().size(), values.size());
+        EXPECT_EQ(clip->frames(), values.size() / static_cast<size_t>(c.channels));
+        EXPECT_DOUBLE_EQ(clip->length_precise(), static_cast<double>(clip->frames()) / 22050.0);
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR(clip->samples()[i], values[i] * 32767.0, c.tolerance) << "sample " << i;
+    }
+}
+
+TEST(AudioClipDecode, RejectsWhatItCannotPlay) {
+    std::vector<double> v(8, 0.1);
+    auto no_data = nstest::wav_bytes(1, 16, 1, 8000, v);
+    no_data[36] = 'j';  // the data chunk becomes an unknown chunk
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::string format;
+        const char* message;
+    } cases[] = {
+        {"empty", {}, "wav", "not a WAV file"},
+        {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}, "wav", "not a WAV file"},
+        {"no data", no_data, "wav", "no data chunk"},
+        {"3 channels", nstest::wav_bytes(1, 16, 3, 8000, v), "wav", "3 channels"},
+        {"adpcm", nstest::wav_bytes(2, 16, 1, 8000, v), "wav", "unsupported WAV encoding"},
+        {"12 bits", nstest::wav_bytes(1, 12, 1, 8000, v), "wav", "unsupported WAV encoding"},
+        {"ogg garbage", nstest::wav_bytes(1, 16, 1, 8000, v), "ogg", "not a readable OGG Vorbis file"},
+        {"mp3", nstest::wav_bytes(1, 16, 1, 8000, v), "mp3", "unknown sound format"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string err;
+        EXPECT_FALSE(AudioClip::decode("t", c.bytes, c.format, &err));
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+}
+
+TEST(AudioClipDecode, TruncatedDataKeepsTheWholeFramesItHas) {
+    auto bytes = nstest::wav_bytes(1, 16, 2, 8000, std::vector<double>(100, 0.5));
+    bytes.resize(bytes.size() - 3);  // one frame and a half missing
+    std::string err;
+    auto clip = AudioClip::decode("t", bytes, "wav", &err);
+    ASSERT_TRUE(clip) << err;
+    EXPECT_EQ(clip->frames(), 49u);
+}
+
+TEST(AudioClipDecode, ReadsOggVorbis) {
+    // 0.3 s of stereo at 8000 frames per second: 440 Hz on the left, 660 Hz on the right.
+    std::string err;
+    auto clip = AudioClip::decode("tone", tone_ogg(), "ogg", &err);
+    ASSERT_TRUE(clip) << err;
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_EQ(clip->rate(), 8000);
+    EXPECT_NEAR(clip->length(), 0.3f, 0.002f);
+    EXPECT_NEAR(crossings(*clip, 0), 264, 20);
+    EXPECT_NEAR(crossings(*clip, 1), 396, 20);
+}
+
+class AudioAssets : public nstest::AudioFixture {
+protected:
+    void SetUp() override {
+        AudioFixture::SetUp();
+        old_root_ = engine::Assets::root();
+        engine::Assets::set_root(dir_.path());
+        engine::Assets::clear();
+        std::vector<double> half_second(4000, 0.25);
+        dir_.write("sounds/ui/click.wav", nstest::as_text(nstest::wav_bytes(1, 16, 1, 8000, half_second)));
+        dir_.write("sounds/music/theme.ogg", nstest::as_text(tone_ogg()));
+        dir_.write("sounds/broken.ogg", "OggS but not really");
+    }
+    void TearDown() override {
+        engine::Assets::clear();
+        engine::Assets::set_root(old_root_);
+        AudioFixture::TearDown();
+    }
+    nstest::TempDir dir_;
+    std::filesystem::path old_root_;
+};
+
+TEST_F(AudioAssets, NamesFindTheFileWithOrWithoutExtensionAndFolder) {
+    for (const char* name : {"ui/click", "ui/click.wav", "sounds/ui/click.wav"}) {
+        SCOPED_TRACE(name);
+        std::string err;
+        const AudioClip* c = engine::Assets::get<AudioClip>(name, &err);
+        ASSERT_TRUE(c) << err;
+        EXPECT_EQ(c->name(), name);
+        EXPECT_FLOAT_EQ(c->length(), 0.5f);
+    }
+    std::string err;
+    const AudioClip* theme = engine::Assets::get<AudioClip>("music/theme", &err);
+    ASSERT_TRUE(theme) << err;
+    EXPECT_EQ(theme->channels(), 2);
+
+    EXPECT_FALSE(engine::Assets::get<AudioClip>("ui/missing", &err));
+    EXPECT_NE(err.find("sounds/ui/missing.wav: cannot be read"), std::string::npos) << err;
+    EXPECT_FALSE(engine::Assets::get<AudioClip>("broken", &err));
+    EXPECT_NE(err.find("sounds/broken.ogg: not a readable OGG"), std::string::npos) << err;
+}
+
+TEST_F(AudioAssets, SceneSourcesLoadTheirClipAndPlayOnLoad) {
+    dir_.write("scenes/Menu.json", R"({ "objects": [
+        { "name": "Music", "components": [ { "type": "AudioSource",
+            "fields": { "clip": "music/theme", "loop": true, "volume": 0.5 } } ] },
+        { "name": "Click", "components": [ { "type": "AudioSource",
+            "fields": { "clip": "ui/click", "play_on_awake": false } } ] } ] })");
+    ASSERT_TRUE(engine_->load_first_scene("Menu"));
+    auto* music = engine::find_object("Music")->get_component<engine::AudioSource>();
+    auto* click = engine::find_object("Click")->get_component<engine::AudioSource>();
+    ASSERT_TRUE(music && click);
+    EXPECT_TRUE(music->is_playing());
+    EXPECT_TRUE(music->loop);
+    EXPECT_FLOAT_EQ(music->volume, 0.5f);
+    EXPECT_FALSE(click->is_playing());
+    ASSERT_EQ(sounds_.size(), 1u);
+    EXPECT_EQ(sounds_[0]["clip"], "music/theme");
+    EXPECT_EQ(sounds_[0]["path"], "Music");
+
+    dir_.write("scenes/Bad.json", R"({ "objects": [ { "name": "Wolf", "components": [
+        { "type": "AudioSource", "fields": { "clip": "monster/howl" } } ] } ] })");
+    engine::Status s = engine::validate_scene_file("Bad");
+    ASSERT_FALSE(s);
+    for (const char* part : {"Bad.json", "Wolf", "clip", "sounds/monster/howl.wav"})
+        EXPECT_NE(s.message().find(part), std::string::npos) << s.message();
+}
+
+}  // namespace

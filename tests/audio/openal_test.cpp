@@ -1,0 +1,237 @@
+// The OpenAL backend, rendered through a loopback device (no sound card): it really makes the sound
+// it is told to, where it is told to, and the sound system drives it. Also the fallback to silence.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "audio/audiotest.h"
+#include "engine/audio/openalbackend.h"
+#include "engine/core/log.h"
+
+namespace {
+
+using engine::OpenALBackend;
+using engine::VoiceParams;
+
+constexpr int kRate = 44100;
+
+std::unique_ptr<engine::AudioClip> sine(double hz, double seconds, float amplitude = 0.5f) {
+    std::vector<int16_t> s(static_cast<size_t>(seconds * kRate));
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = static_cast<int16_t>(std::lround(amplitude * 32767.0 * std::sin(2 * M_PI * hz * i / kRate)));
+    return std::make_unique<engine::AudioClip>("sine", 1, kRate, std::move(s));
+}
+
+struct Block {
+    double left = 0, right = 0;  // root mean square
+    int crossings = 0;           // zero crossings of the left channel
+};
+
+Block render(OpenALBackend& al, int frames) {
+    std::vector<float> out(static_cast<size_t>(frames) * 2);
+    al.render(out.data(), frames);
+    Block b;
+    for (int i = 0; i < frames; ++i) {
+        b.left += out[2 * i] * out[2 * i];
+        b.right += out[2 * i + 1] * out[2 * i + 1];
+        if (i > 0 && (out[2 * i - 2] < 0) != (out[2 * i] < 0)) b.crossings++;
+    }
+    b.left = std::sqrt(b.left / frames);
+    b.right = std::sqrt(b.right / frames);
+    return b;
+}
+
+constexpr int kBlock = kRate / 10;  // 0.1 s
+constexpr double kSilent = 1e-4;
+constexpr double kLoud = 0.05;
+
+class OpenALLoopback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::set_stderr_enabled(false);
+        std::string err;
+        al_ = OpenALBackend::open_loopback(kRate, &err);
+        ASSERT_TRUE(al_) << err;
+        al_->set_listener({0, 0, 0}, engine::math::identity(), 1.0f);
+        tone_ = sine(441, 2.0);
+    }
+    std::unique_ptr<OpenALBackend> al_;
+    std::unique_ptr<engine::AudioClip> tone_;
+};
+
+TEST_F(OpenALLoopback, RendersAVoiceUntilPausedMutedOrStopped) {
+    VoiceParams p;
+    engine::VoiceId v = al_->start(*tone_, 0, p);
+    ASSERT_NE(v, 0u);
+    Block b = render(*al_, kBlock);
+    EXPECT_GT(b.left, kLoud);
+    EXPECT_NEAR(b.left, b.right, 0.01);  // a 2D voice sits in the middle
+    EXPECT_NEAR(b.crossings, 88, 3);     // 441 Hz for 0.1 s
+
+    p.paused = true;
+    al_->update(v, p);
+    render(*al_, kBlock / 10);  // let a fade-out pass
+    EXPECT_LT(render(*al_, kBlock).left, kSilent);
+    p.paused = false;
+    al_->update(v, p);
+    EXPECT_GT(render(*al_, kBlock).left, kLoud);
+
+    p.gain = 0;
+    al_->update(v, p);
+    render(*al_, kBlock / 10);
+    EXPECT_LT(render(*al_, kBlock).left, kSilent);
+    p.gain = 1;
+    al_->update(v, p);
+    al_->set_listener({0, 0, 0}, engine::math::identity(), 0.0f);  // the global volume
+    render(*al_, kBlock / 10);
+    EXPECT_LT(render(*al_, kBlock).left, kSilent);
+    al_->set_listener({0, 0, 0}, engine::math::identity(), 1.0f);
+    EXPECT_GT(render(*al_, kBlock).left, kLoud);
+
+    al_->stop(v);
+    render(*al_, kBlock / 10);
+    EXPECT_LT(render(*al_, kBlock).left, kSilent);
+    EXPECT_EQ(al_->voices_in_use(), 0u);
+}
+
+TEST_F(OpenALLoopback, PlacesWorldSoundsAroundTheListener) {
+    struct Case {
+        const char* what;
+        engine::math::Vec3 source;
+        float listener_yaw;  // degrees
+        bool louder_right;
+    } cases[] = {{"right", {3, 0, 0}, 0, true},
+                 {"left", {-3, 0, 0}, 0, false},
+                 {"right of a listener turned round", {3, 0, 0}, 180, false},
+                 {"-z, right of a listener turned right", {0, 0, -3}, 90, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        al_->set_listener({0, 0, 0}, engine::math::euler(0, c.listener_yaw, 0), 1.0f);
+        VoiceParams p;
+        p.spatial_blend = 1;
+        p.position = c.source;
+        engine::VoiceId v = al_->start(*tone_, 0, p);
+        Block b = render(*al_, kBlock);
+        al_->stop(v);
+        render(*al_, kBlock / 10);
+        if (c.louder_right)
+            EXPECT_GT(b.right, 2 * b.left);
+        else
+            EXPECT_GT(b.left, 2 * b.right);
+    }
+}
+
+TEST_F(OpenALLoopback, FartherWorldSoundsAreQuieter) {
+    VoiceParams p;
+    p.spatial_blend = 1;
+    p.min_distance = 1;
+    p.position = {0, 0, 1};
+    engine::VoiceId v = al_->start(*tone_, 0, p);
+    Block near = render(*al_, kBlock);
+    p.position = {0, 0, 8};
+    al_->update(v, p);
+    render(*al_, kBlock / 10);
+    Block far = render(*al_, kBlock);
+    EXPECT_GT(near.left, 4 * far.left);
+    EXPECT_GT(far.left, kSilent);
+}
+
+TEST_F(OpenALLoopback, PitchAndOffsetChangeWhatIsHeard) {
+    VoiceParams p;
+    p.pitch = 2;
+    engine::VoiceId v = al_->start(*tone_, 0, p);
+    EXPECT_NEAR(render(*al_, kBlock).crossings, 176, 4);
+    al_->stop(v);
+
+    // A voice started 1.95 s into a 2 s clip sounds for 0.05 s only.
+    v = al_->start(*tone_, 1.95, VoiceParams{});
+    al_->release(v);
+    Block first = render(*al_, kBlock / 4);  // 25 ms: still sounding
+    render(*al_, kBlock);
+    EXPECT_GT(first.left, kLoud);
+    EXPECT_LT(render(*al_, kBlock).left, kSilent);
+    EXPECT_EQ(al_->voices_in_use(), 0u);  // the voice that ran out gave its source back
+}
+
+TEST_F(OpenALLoopback, LoopingVoiceGoesOnUntilReleased) {
+    auto shortclip = sine(441, 0.05);
+    VoiceParams p;
+    p.loop = true;
+    engine::VoiceId v = al_->start(*shortclip, 0, p);
+    render(*al_, kBlock * 3);
+    EXPECT_GT(render(*al_, kBlock).left, kLoud);
+    al_->release(v);  // stops looping and runs out within one pass of the clip
+    render(*al_, kBlock);
+    EXPECT_LT(render(*al_, kBlock).left, kSilent);
+}
+
+class OpenALSystem : public nstest::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        std::string err;
+        auto al = OpenALBackend::open_loopback(kRate, &err);
+        ASSERT_TRUE(al) << err;
+        al_ = al.get();
+        engine_->add_system(std::make_unique<engine::AudioSystem>(std::move(al)));
+        tone_ = sine(441, 2.0);
+    }
+    OpenALBackend* al_ = nullptr;
+    std::unique_ptr<engine::AudioClip> tone_;
+};
+
+TEST_F(OpenALSystem, SourcesSoundThroughTheDeviceAndTheGlobalPauseSilencesThem) {
+    auto* music = make("Music")->add_component<engine::AudioSource>();
+    music->set_clip(tone_.get());
+    music->play();
+    step();
+    EXPECT_GT(render(*al_, kBlock).left, kLoud);
+
+    engine::AudioListener::set_pause(true);
+    step();
+    render(*al_, kBlock / 10);
+    EXPECT_LT(render(*al_, kBlock).left, kSilent);
+
+    auto* menu = make("MenuClick")->add_component<engine::AudioSource>();
+    menu->ignore_listener_pause = true;
+    menu->play_one_shot(tone_.get());
+    step();
+    EXPECT_GT(render(*al_, kBlock).left, kLoud);
+    menu->stop();
+
+    engine::AudioListener::set_pause(false);
+    music->mute = true;
+    step();
+    render(*al_, kBlock / 10);
+    EXPECT_LT(render(*al_, kBlock).left, kSilent);
+    music->mute = false;
+    step();
+    EXPECT_GT(render(*al_, kBlock).left, kLoud);
+    engine::destroy_immediate(&music->game_object());
+    render(*al_, kBlock / 10);
+    EXPECT_LT(render(*al_, kBlock).left, kSilent);
+    EXPECT_EQ(al_->voices_in_use(), 0u);
+}
+
+// The backend a windowed run picks, in a fresh process so that OpenAL reads the driver setting.
+void pick_backend(const char* drivers, const char* expected) {
+    setenv("ALSOFT_DRIVERS", drivers, 1);
+    engine::Log::set_stderr_enabled(false);
+    int lines = 0;
+    engine::Log::set_listener([&](std::string_view, std::string_view) { lines++; });
+    auto backend = engine::make_audio_backend(false);
+    bool silent = std::string(backend->name()) == "silent";
+    int want_lines = silent ? 1 : 0;
+    std::exit(std::string(backend->name()) == expected && lines == want_lines ? 0 : 1);
+}
+
+TEST(AudioBackendChoice, FallsBackToSilenceWithOneLogLineWhenNoDeviceOpens) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(pick_backend("none-such", "silent"), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(pick_backend("null", "openal"), ::testing::ExitedWithCode(0), "");
+    EXPECT_STREQ(engine::make_audio_backend(true)->name(), "silent");
+}
+
+}  // namespace
