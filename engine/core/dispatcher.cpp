@@ -1,5 +1,8 @@
 #include "engine/core/dispatcher.h"
 
+#include <algorithm>
+#include <chrono>
+#include <string>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -58,6 +61,10 @@ Dispatcher::Scope::~Scope() {
     d_.complete(t_);
 }
 
+bool Dispatcher::in_scope() {
+    return t_scope_dispatcher != nullptr;
+}
+
 void Dispatcher::post(Work work) {
     if (t_scope_dispatcher) {
         t_scope_dispatcher->attach(t_scope_ticket, std::move(work));
@@ -84,8 +91,17 @@ void Dispatcher::run_due(double now) {
             auto it = entries_.find(t);
             if (!it->second.done) {
                 if (!repeatable_) continue;  // a windowed run takes it when it is ready
-                cv_.wait(lock, [&] { return entries_.at(t).done; });
+                bool done = cv_.wait_for(lock, std::chrono::duration<double>(kMaxWait),
+                                         [&] { return entries_.at(t).done; });
                 it = entries_.find(t);
+                if (!done) {
+                    entries_.erase(it);
+                    lock.unlock();
+                    Log::error("hand-over: a worker did not answer within " +
+                               std::to_string(static_cast<int>(kMaxWait)) + " s; its answer is dropped");
+                    lock.lock();
+                    continue;
+                }
             }
             for (auto& w : it->second.work) batch.push_back(std::move(w));
             entries_.erase(it);

@@ -24,6 +24,8 @@ public:
     using Ticket = uint64_t;
     using Work = std::function<void()>;
 
+    static constexpr double kMaxWait = 60.0;
+
     explicit Dispatcher(bool repeatable = true) : repeatable_(repeatable) {}
     void set_repeatable(bool r) { repeatable_ = r; }
     bool repeatable() const { return repeatable_; }
@@ -52,8 +54,11 @@ public:
     // Any thread: run `work` on the game thread. Inside a Scope it joins that ticket; on the game
     // thread it runs in the next frame's hand-over phase; elsewhere as soon as a frame sees it.
     static void post(Work work);
+    // The calling thread is inside a Scope.
+    static bool in_scope();
 
-    // Game thread, once a frame: runs every delivery that is due at `now`.
+    // Game thread, once a frame: runs every delivery that is due at `now`. A repeatable run waits for a
+    // late worker, at most kMaxWait seconds; a ticket still open then is dropped with a log line.
     void run_due(double now);
     // Game thread: posts made on the game thread outside a scope, and stray ones.
     void post_local(Work work);

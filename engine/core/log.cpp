@@ -1,5 +1,6 @@
 #include "engine/core/log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -11,23 +12,33 @@
 namespace engine {
 
 namespace {
-bool g_stderr = true;
+std::atomic<bool> g_stderr{true};
 Log::Listener g_listener;
 std::mutex& log_mutex() {
     static std::mutex m;
     return m;
 }
 
-std::thread::id g_game_thread = std::this_thread::get_id();
+std::atomic<std::thread::id> g_game_thread{std::this_thread::get_id()};
 
 void write(std::string_view level, std::string_view line) {
-    // Lines from other threads are handed to the game thread, so that the trace stays repeatable.
-    if (std::this_thread::get_id() != g_game_thread && Dispatcher::current()) {
-        Dispatcher::post([lv = std::string(level), l = std::string(line)] { write(lv, l); });
+    // Lines from other threads reach the trace only when they belong to a hand-over (a Dispatcher
+    // scope), which lands at a fixed frame; any other line from a worker goes to standard error only,
+    // since the frame at which it would land depends on the machine.
+    if (std::this_thread::get_id() != g_game_thread.load()) {
+        if (Dispatcher::in_scope()) {
+            Dispatcher::post([lv = std::string(level), l = std::string(line)] { write(lv, l); });
+            return;
+        }
+        if (g_stderr.load()) {
+            std::lock_guard lock(log_mutex());
+            std::fwrite(line.data(), 1, line.size(), stderr);
+            std::fputc('\n', stderr);
+        }
         return;
     }
     std::lock_guard lock(log_mutex());
-    if (g_stderr) {
+    if (g_stderr.load()) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);
     }
