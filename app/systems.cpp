@@ -4,12 +4,37 @@
 
 #include "engine/core/core.h"
 #include "engine/core/scene_builder.h"
+#include "engine/sdk/analytics.h"
+#include "engine/sdk/remoteconfig.h"
 
 namespace app {
 
+namespace {
+
+// Where analytics events are posted: the bundled settings/analytics.json ("endpoint", empty: nowhere).
+engine::AnalyticsOptions analytics_options(const engine::EngineConfig& cfg) {
+    engine::AnalyticsOptions a;
+    a.data_dir = cfg.data_dir;
+    engine::Json doc;
+    if (engine::read_json_file(engine::Assets::file("settings/analytics.json"), &doc) && doc.is_object()) {
+        if (doc.contains("endpoint") && doc["endpoint"].is_string())
+            a.endpoint = doc["endpoint"].get<std::string>();
+        if (doc.contains("max_queued") && doc["max_queued"].is_number_unsigned())
+            a.max_queued = doc["max_queued"].get<size_t>();
+        if (doc.contains("batch_size") && doc["batch_size"].is_number_unsigned())
+            a.batch_size = doc["batch_size"].get<size_t>();
+    }
+    return a;
+}
+
+}  // namespace
+
 void install_systems(engine::Engine& engine, const Options& options) {
-    (void)engine;
-    (void)options;
+    engine::RemoteConfigOptions rc;
+    rc.source = options.settings;
+    rc.data_dir = engine.config().data_dir;
+    engine.add_system(std::make_unique<engine::RemoteConfig>(rc));
+    engine.add_system(std::make_unique<engine::Analytics>(analytics_options(engine.config())));
 }
 
 engine::Status check_service_inputs(const Options& options) {
@@ -20,11 +45,10 @@ engine::Status check_service_inputs(const Options& options) {
         if (!doc.is_object())
             return engine::Status::fail("--ads: " + options.ads + ": expected a JSON object");
     }
-    const std::string& src = options.settings;
-    bool address = src == "none" || src.rfind("http://", 0) == 0 || src.rfind("https://", 0) == 0 ||
-                   src.rfind("file://", 0) == 0;
-    if (!src.empty() && !address && !std::filesystem::is_regular_file(src))
-        return engine::Status::fail("--settings: " + src + ": cannot be read");
+    if (!options.settings.empty()) {
+        engine::Status s = engine::RemoteConfig::check_source(options.settings);
+        if (!s) return engine::Status::fail("--settings: " + s.message());
+    }
     return engine::Status::ok();
 }
 
