@@ -174,7 +174,7 @@ Particle ParticleSystem::make_particle(RandomGenerator& rng, const glm::mat4& to
     return p;
 }
 
-void ParticleSystem::emit_bursts(float from, float to, RandomGenerator& rng) {
+void ParticleSystem::emit_bursts(double from, double to, RandomGenerator& rng) {
     for (const ParticleBurst& b : bursts)
         if (b.time >= from && b.time < to) emit_with(b.count, rng);
 }
@@ -222,38 +222,40 @@ void ParticleSystem::simulate(float dt, RandomGenerator& rng, const ParticleColl
     }
 
     if (!playing_) return;
-    if (!looping && time_ >= duration) {
+    const double cycle = duration;
+    if (!looping && time_ >= cycle) {
         if (particles_.empty()) playing_ = false;
         return;
     }
     // The part of this frame that falls inside the emitting time.
-    float emitting = dt;
-    float end = time_ + dt;
-    if (!looping && end >= duration) {
-        emitting = std::max(0.0f, duration - time_);
-        end = duration;
-    }
-    if (looping && duration > 0) {
+    double emitting = dt;
+    double end = time_ + dt;
+    if (!looping && end >= cycle) {
+        emitting = std::max(0.0, cycle - time_);
+        // A burst at the very end of a single cycle still fires.
+        emit_bursts(time_, cycle + 1e-6, rng);
+        time_ = cycle;
+    } else if (looping && cycle > 0) {
         // Bursts of every cycle this frame passes through.
-        float t = time_;
-        while (end >= duration) {
-            emit_bursts(t, duration, rng);
-            end -= duration;
+        double t = time_;
+        while (end >= cycle) {
+            emit_bursts(t, cycle, rng);
+            end -= cycle;
             t = 0;
         }
         emit_bursts(t, end, rng);
         time_ = end;
     } else {
-        emit_bursts(time_, !looping && end >= duration ? duration + 1e-6f : end, rng);
+        emit_bursts(time_, end, rng);
         time_ = end;
     }
-    accumulator_ += static_cast<double>(emission_rate) * static_cast<double>(emitting);
+    accumulator_ += static_cast<double>(emission_rate) * emitting;
     if (accumulator_ + kCountSlack >= 1.0) {
         double whole = std::floor(accumulator_ + kCountSlack);
         accumulator_ -= whole;
         emit_with(static_cast<int>(std::min(whole, 1e6)), rng);
     }
-    if (!looping && time_ >= duration && particles_.empty()) playing_ = false;
+    if (!looping && time_ >= cycle && particles_.empty()) playing_ = false;
 }
 
 Color ParticleSystem::color_of(const Particle& p) const {

@@ -150,7 +150,7 @@ public:
     bool is_playing() const { return playing_; }
     bool is_emitting() const { return playing_ && (looping || time_ < duration); }
     // Seconds into the current cycle.
-    float time() const { return time_; }
+    float time() const { return static_cast<float>(time_); }
     int particle_count() const { return static_cast<int>(particles_.size()); }
     const std::vector<Particle>& particles() const { return particles_; }
 
@@ -169,12 +169,12 @@ public:
 
 private:
     void emit_with(int count, RandomGenerator& rng);
-    void emit_bursts(float from, float to, RandomGenerator& rng);
+    void emit_bursts(double from, double to, RandomGenerator& rng);
     Particle make_particle(RandomGenerator& rng, const glm::mat4& to_world, const math::Quat& rotation) const;
 
     std::vector<Particle> particles_;
     bool playing_ = false;
-    float time_ = 0;
+    double time_ = 0;         // seconds into the cycle
     double accumulator_ = 0;  // particles owed by the rate, fractions carried over
 };
 
