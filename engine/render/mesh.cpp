@@ -14,10 +14,13 @@ using math::Vec3;
 Bounds Bounds::transformed(const glm::mat4& m) const {
     Bounds out;
     if (empty()) return out;
-    for (int i = 0; i < 8; ++i) {
-        Vec3 corner((i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z);
-        out.encapsulate(Vec3(m * glm::vec4(corner, 1.0f)));
-    }
+    // The centre moves with the transform; the half-size grows by the absolute matrix.
+    math::Vec3 c(m * glm::vec4(center(), 1.0f));
+    math::Vec3 e = extents();
+    math::Vec3 half = glm::abs(math::Vec3(m[0])) * e.x + glm::abs(math::Vec3(m[1])) * e.y +
+                      glm::abs(math::Vec3(m[2])) * e.z;
+    out.min = c - half;
+    out.max = c + half;
     return out;
 }
 

@@ -6,7 +6,9 @@
 namespace engine {
 
 NS_REGISTER_AS(engine::MeshRenderer, "MeshRenderer") {
-    c.field("mesh", &MeshRenderer::mesh_source);
+    c.property<MeshSource>(
+        "mesh", [](const MeshRenderer& r) { return r.mesh_source(); },
+        [](MeshRenderer& r, const MeshSource& m) { r.set_mesh_source(m); });
     c.property<Material>(
         "material", [](const MeshRenderer& r) { return r.drawn_material(); },
         [](MeshRenderer& r, const Material& m) { r.set_shared_material(m); });
@@ -23,18 +25,30 @@ void MeshRenderer::set_shared_material(const Material& m) {
     instance_.reset();
 }
 
+void MeshRenderer::set_mesh_source(const MeshSource& source) {
+    source_ = source;
+    mesh_ = nullptr;
+}
+
 void MeshRenderer::set_primitive(const Primitive& p) {
-    mesh_source = MeshSource{};
-    mesh_source.primitive = p;
+    MeshSource s;
+    s.primitive = p;
+    set_mesh_source(s);
 }
 
 void MeshRenderer::set_model(const Model* m) {
-    mesh_source = MeshSource{};
-    mesh_source.model = m;
+    MeshSource s;
+    s.model = m;
+    set_mesh_source(s);
+}
+
+const Mesh& MeshRenderer::mesh() const {
+    if (!mesh_) mesh_ = &source_.mesh();
+    return *mesh_;
 }
 
 Bounds MeshRenderer::world_bounds() const {
-    return mesh_source.bounds().transformed(transform().local_to_world());
+    return mesh().bounds.transformed(transform().local_to_world());
 }
 
 void MeshRenderer::on_enable() {

@@ -19,7 +19,6 @@ namespace engine {
 
 class MeshRenderer : public Component {
 public:
-    MeshSource mesh_source;  // what is drawn
     bool cast_shadows = true;
 
     // This renderer's own material (made from the shared one on first use).
@@ -31,10 +30,13 @@ public:
     const Material& drawn_material() const { return instance_ ? *instance_ : shared_material_; }
     bool has_own_material() const { return instance_.has_value(); }
 
+    // What is drawn.
+    const MeshSource& mesh_source() const { return source_; }
+    void set_mesh_source(const MeshSource& source);
     void set_primitive(const Primitive& p);
     void set_model(const Model* m);
     // The mesh in object space.
-    const Mesh& mesh() const { return mesh_source.mesh(); }
+    const Mesh& mesh() const;
     // The mesh's box after the object's transform (units, world space).
     Bounds world_bounds() const;
 
@@ -42,6 +44,8 @@ public:
     void on_disable() override;
 
 private:
+    MeshSource source_;
+    mutable const Mesh* mesh_ = nullptr;  // source_'s mesh, found on first use
     Material shared_material_;
     std::optional<Material> instance_;
 };

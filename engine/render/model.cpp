@@ -56,7 +56,8 @@ std::string Model::parse(const nlohmann::json& doc, const std::string& name, Mod
         ModelPart part;
         std::string err = parse_part(doc["parts"][i], &part);
         if (!err.empty()) return "part " + std::to_string(i) + ": " + err;
-        m.mesh_.append(primitive_mesh(part.primitive), part.local_matrix());
+        part.mesh = &primitive_mesh(part.primitive);
+        m.mesh_.append(*part.mesh, part.local_matrix());
         m.parts_.push_back(std::move(part));
     }
     *out = std::move(m);

@@ -30,6 +30,7 @@ struct ModelPart {
     math::Quat rotation = math::identity();
     math::Vec3 scale{1.0f};
     std::optional<Material> material;
+    const Mesh* mesh = nullptr;  // the primitive's shared mesh
 
     glm::mat4 local_matrix() const;  // part space to model space
 };

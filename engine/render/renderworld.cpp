@@ -101,16 +101,16 @@ void RenderWorld::build_draw_list(DrawList& out) const {
         d.renderer = r;
         d.layer = r->game_object().layer();
         d.cast_shadows = r->cast_shadows;
-        if (const Model* model = r->mesh_source.model) {
+        if (const Model* model = r->mesh_source().model) {
             for (const ModelPart& part : model->parts()) {
-                d.mesh = &primitive_mesh(part.primitive);
+                d.mesh = part.mesh;
                 d.material = part.material ? &*part.material : &r->drawn_material();
                 d.model = to_world * part.local_matrix();
                 d.world_bounds = d.mesh->bounds.transformed(d.model);
                 out.meshes.push_back(d);
             }
         } else {
-            d.mesh = &primitive_mesh(r->mesh_source.primitive);
+            d.mesh = &r->mesh();
             d.material = &r->drawn_material();
             d.model = to_world;
             d.world_bounds = d.mesh->bounds.transformed(to_world);
@@ -140,8 +140,12 @@ void RenderWorld::build_draw_list(DrawList& out) const {
         d.layer = ps->game_object().layer();
         d.first = out.billboards.size();
         d.count = ps->particles().size();
-        for (const Particle& p : ps->particles())
-            out.billboards.push_back({ps->world_position_of(p), ps->size_of(p), ps->color_of(p)});
+        const bool local = ps->simulation_space == SimulationSpace::Local;
+        const glm::mat4& to_world = ps->transform().local_to_world();
+        for (const Particle& p : ps->particles()) {
+            math::Vec3 at = local ? math::Vec3(to_world * glm::vec4(p.position, 1.0f)) : p.position;
+            out.billboards.push_back({at, ps->size_of(p), ps->color_of(p)});
+        }
         out.particles.push_back(d);
     }
 }

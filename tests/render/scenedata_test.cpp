@@ -75,12 +75,12 @@ TEST_F(SceneData, LoadsEveryRenderComponentAndTheSceneLook) {
     EXPECT_TRUE(light->shadows);
 
     auto* boat = engine::find_object("Boat")->get_component<engine::MeshRenderer>();
-    ASSERT_NE(boat->mesh_source.model, nullptr);
+    ASSERT_NE(boat->mesh_source().model, nullptr);
     EXPECT_EQ(boat->mesh().vertex_count(), engine::Mesh::box({2, 0.5f, 5}).vertex_count() +
                                                engine::Mesh::cylinder(0.1f, 1).vertex_count());
     auto* tree = engine::find_object("Tree")->get_component<engine::MeshRenderer>();
-    EXPECT_EQ(tree->mesh_source.primitive.type, engine::PrimitiveType::Cylinder);
-    EXPECT_FLOAT_EQ(tree->mesh_source.primitive.height, 6);
+    EXPECT_EQ(tree->mesh_source().primitive.type, engine::PrimitiveType::Cylinder);
+    EXPECT_FLOAT_EQ(tree->mesh_source().primitive.height, 6);
     EXPECT_EQ(tree->shared_material().texture, "textures/bark.png");
     EXPECT_EQ(tree->shared_material().tiling, engine::math::Vec2(1, 4));
     EXPECT_FLOAT_EQ(tree->shared_material().get_color("_TintColor").b, 0.8f);
