@@ -1,0 +1,226 @@
+#include "engine/input/inputsystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/automation/script.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/math/mathf.h"
+
+namespace engine {
+
+// Gathers what the sources report into the system's axes and buttons.
+class InputSystem::Combiner : public InputReport {
+public:
+    explicit Combiner(InputSystem& s) : s_(s) {}
+    void axis(std::string_view name, float value) override {
+        auto it = s_.axes_.find(name);
+        if (it == s_.axes_.end()) {
+            s_.declare_axis(name);
+            it = s_.axes_.find(name);
+        }
+        if (std::fabs(value) > std::fabs(it->second.reported)) it->second.reported = value;
+    }
+    void button(std::string_view name) override {
+        auto it = s_.buttons_.find(name);
+        if (it == s_.buttons_.end()) it = s_.buttons_.emplace(std::string(name), ButtonState{}).first;
+        it->second.held = true;
+    }
+
+private:
+    InputSystem& s_;
+};
+
+namespace {
+
+float smooth(const AxisConfig& c, float value, float raw, float dt) {
+    if (raw != 0.0f) {
+        if (c.snap && value != 0.0f && (value > 0.0f) != (raw > 0.0f)) value = 0.0f;
+        return math::move_towards(value, raw, c.sensitivity * dt);
+    }
+    return math::move_towards(value, 0.0f, c.gravity * dt);
+}
+
+}  // namespace
+
+InputSystem::InputSystem(InputConfig config) : config_(std::move(config)) {
+    for (const auto& b : config_.buttons) buttons_.emplace(b, ButtonState{});
+    for (const auto& a : config_.axes) {
+        AxisState s;
+        s.config = a;
+        axes_.emplace(a.name, std::move(s));
+        for (const auto* list : {&a.positive, &a.negative})
+            for (const auto& b : *list) buttons_.emplace(b, ButtonState{});
+    }
+    add_source(&script_);
+    install_input_script_commands();
+}
+
+InputSystem::~InputSystem() {
+    for (InputSource* s : sources_) s->system_ = nullptr;
+    sources_.clear();
+}
+
+void InputSystem::add_source(InputSource* source) {
+    if (!source || source->system_ == this) return;
+    if (source->system_) source->system_->remove_source(source);
+    source->system_ = this;
+    sources_.push_back(source);
+    dirty_ = true;
+}
+
+void InputSystem::remove_source(InputSource* source) {
+    auto it = std::find(sources_.begin(), sources_.end(), source);
+    if (it == sources_.end()) return;
+    sources_.erase(it);
+    source->system_ = nullptr;
+    dirty_ = true;
+}
+
+void InputSystem::declare_axis(std::string_view name) {
+    if (axes_.count(name)) return;
+    AxisState s;
+    s.config.name = std::string(name);
+    s.config.analog = true;
+    axes_.emplace(std::string(name), std::move(s));
+}
+
+void InputSystem::declare_button(std::string_view name) {
+    if (!buttons_.count(name)) buttons_.emplace(std::string(name), ButtonState{});
+}
+
+void InputSystem::render() {
+    // End of the frame: its state is what the next frame's edges and smoothing start from. A read
+    // between two frames shows this state, or, after a source changed, a preview of the next frame.
+    settle();
+    for (auto& [name, b] : buttons_) b.held_last_frame = b.held;
+    for (auto& [name, a] : axes_) a.value_at_frame_start = a.value;
+}
+
+void InputSystem::begin_frame() {
+    frame_dt_ = Time::unscaled_delta_time();
+    for (InputSource* s : std::vector<InputSource*>(sources_)) s->begin_frame();
+    combine();
+}
+
+void InputSystem::combine() {
+    dirty_ = false;
+    for (auto& [name, b] : buttons_) b.held = false;
+    for (auto& [name, a] : axes_) a.reported = 0.0f;
+    Combiner c(*this);
+    for (InputSource* s : sources_) s->report(c);
+    for (auto& [name, b] : buttons_) {
+        b.down = b.held && !b.held_last_frame;
+        b.up = !b.held && b.held_last_frame;
+    }
+    auto held = [this](const std::vector<std::string>& names) {
+        for (const auto& n : names) {
+            auto it = buttons_.find(n);
+            if (it != buttons_.end() && it->second.held) return true;
+        }
+        return false;
+    };
+    for (auto& [name, a] : axes_) {
+        const AxisConfig& cfg = a.config;
+        float digital = (held(cfg.positive) ? 1.0f : 0.0f) - (held(cfg.negative) ? 1.0f : 0.0f);
+        float raw = std::fabs(a.reported) >= std::fabs(digital) ? a.reported : digital;
+        if (std::fabs(raw) < cfg.dead) raw = 0.0f;
+        a.raw = raw;
+        a.value = cfg.analog ? raw : smooth(cfg, a.value_at_frame_start, raw, frame_dt_);
+    }
+}
+
+void InputSystem::unknown(std::string_view what, std::string_view name) {
+    std::string key = std::string(what) + ":" + std::string(name);
+    if (!logged_.insert(key).second) return;
+    Log::warning("input: no " + std::string(what) + " named '" + std::string(name) + "'; it reads as " +
+                 (what == "axis" ? "0" : "not held"));
+}
+
+const InputSystem::ButtonState* InputSystem::find_button(std::string_view name) {
+    settle();
+    auto it = buttons_.find(name);
+    if (it == buttons_.end()) {
+        unknown("button", name);
+        return nullptr;
+    }
+    return &it->second;
+}
+
+float InputSystem::axis(std::string_view name) {
+    settle();
+    if (auto it = axes_.find(name); it != axes_.end()) return it->second.value;
+    if (auto it = buttons_.find(name); it != buttons_.end()) return it->second.held ? 1.0f : 0.0f;
+    unknown("axis", name);
+    return 0.0f;
+}
+
+float InputSystem::axis_raw(std::string_view name) {
+    settle();
+    if (auto it = axes_.find(name); it != axes_.end()) return it->second.raw;
+    if (auto it = buttons_.find(name); it != buttons_.end()) return it->second.held ? 1.0f : 0.0f;
+    unknown("axis", name);
+    return 0.0f;
+}
+
+bool InputSystem::button(std::string_view name) {
+    const ButtonState* b = find_button(name);
+    return b && b->held;
+}
+
+bool InputSystem::button_down(std::string_view name) {
+    const ButtonState* b = find_button(name);
+    return b && b->down;
+}
+
+bool InputSystem::button_up(std::string_view name) {
+    const ButtonState* b = find_button(name);
+    return b && b->up;
+}
+
+namespace {
+
+InputSystem* script_input(std::string* error) {
+    Engine* e = Engine::current();
+    InputSystem* s = e ? e->system<InputSystem>() : nullptr;
+    if (!s) *error = "this run has no input system";
+    return s;
+}
+
+bool button_command(const ScriptCommand& c, std::string* error) {
+    InputSystem* s = script_input(error);
+    if (!s) return false;
+    const std::string& name = c.args[0];
+    if (!s->has_button(name)) {
+        *error = "no button named '" + name + "'";
+        return false;
+    }
+    InputChannel& ch = s->script_source();
+    if (c.name == "press")
+        ch.set_button(name, true);
+    else if (c.name == "release")
+        ch.set_button(name, false);
+    else
+        ch.tap(name);
+    return true;
+}
+
+}  // namespace
+
+void install_input_script_commands() {
+    ScriptCommands::set("axis", [](const ScriptCommand& c, std::string* error) {
+        InputSystem* s = script_input(error);
+        if (!s) return false;
+        if (!s->has_axis(c.args[0])) {
+            *error = "no axis named '" + c.args[0] + "'";
+            return false;
+        }
+        s->script_source().set_axis(c.args[0], std::strtof(c.args[1].c_str(), nullptr));
+        return true;
+    });
+    for (const char* name : {"press", "release", "tap"}) ScriptCommands::set(name, button_command);
+}
+
+}  // namespace engine

@@ -1,0 +1,107 @@
+#pragma once
+// The touch-input layer's system: it combines the sources into named axes and buttons once a
+// frame (in begin_frame, and again whenever a source changes during the frame), smooths the
+// digital axes, and keeps the cursor state. Game code reads it through engine::Input.
+//
+// Buttons: held, down (went down this frame), up (was released this frame), judged against the
+// state at the end of the previous frame (the render phase). What a source does during a frame
+// counts for that frame; what it does between two frames counts for the next one. Axes: the raw value is the
+// largest in magnitude of what the sources give and of +1 / -1 from the buttons that feed the axis (both
+// directions held give 0). A digital axis's value moves towards the raw value by sensitivity x frame time,
+// back to 0 by gravity x frame time while the raw value is 0, and with snap jumps to 0 first when the raw
+// value has the other sign. Frame time is unscaled, so input works at time scale 0.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/input/inputconfig.h"
+#include "engine/input/inputsource.h"
+
+namespace engine {
+
+class InputSystem : public System {
+public:
+    explicit InputSystem(InputConfig config = {});
+    ~InputSystem() override;
+
+    void begin_frame() override;
+    // The end of the frame: the state the next frame's edges are judged against.
+    void render() override;
+
+    // Sources (not owned); a source leaves by itself when it is destroyed.
+    void add_source(InputSource* source);
+    void remove_source(InputSource* source);
+    // The source that scripts drive (axis, press, release, tap).
+    InputChannel& script_source() { return script_; }
+
+    // Names beyond the configuration (an on-screen control that feeds an axis of its own). An axis
+    // that no configuration describes is analog.
+    void declare_axis(std::string_view name);
+    void declare_button(std::string_view name);
+    bool has_axis(std::string_view name) const { return axes_.count(name) > 0; }
+    bool has_button(std::string_view name) const { return buttons_.count(name) > 0; }
+
+    // Reads. A name that is not an axis but a button reads as an axis of 1 while held. An unknown
+    // name reads as 0 / false and is logged once.
+    float axis(std::string_view name);
+    float axis_raw(std::string_view name);
+    bool button(std::string_view name);
+    bool button_down(std::string_view name);
+    bool button_up(std::string_view name);
+
+    CursorLockMode cursor_lock_mode() const { return lock_mode_; }
+    void set_cursor_lock_mode(CursorLockMode mode) { lock_mode_ = mode; }
+    bool cursor_visible() const { return cursor_visible_; }
+    void set_cursor_visible(bool visible) { cursor_visible_ = visible; }
+
+    const InputConfig& config() const { return config_; }
+
+    // A source changed; the next read combines the sources again.
+    void mark_changed() { dirty_ = true; }
+
+private:
+    struct AxisState {
+        AxisConfig config;
+        float raw = 0;
+        float value = 0;
+        float value_at_frame_start = 0;
+        float reported = 0;  // largest-magnitude value the sources report directly
+    };
+    struct ButtonState {
+        bool held = false;
+        bool held_last_frame = false;
+        bool down = false;
+        bool up = false;
+    };
+    class Combiner;
+
+    void settle() {
+        if (dirty_) combine();
+    }
+    void combine();
+    void unknown(std::string_view what, std::string_view name);
+    const ButtonState* find_button(std::string_view name);
+
+    InputConfig config_;
+    std::map<std::string, AxisState, std::less<>> axes_;
+    std::map<std::string, ButtonState, std::less<>> buttons_;
+    std::vector<InputSource*> sources_;
+    InputChannel script_;
+    std::set<std::string, std::less<>> logged_;
+    float frame_dt_ = 0;
+    bool dirty_ = true;
+    CursorLockMode lock_mode_ = CursorLockMode::None;
+    bool cursor_visible_ = true;
+};
+
+// Script commands of the input layer: axis NAME VALUE, press NAME, release NAME, tap NAME.
+// Installed by every InputSystem; safe to call again.
+void install_input_script_commands();
+
+}  // namespace engine

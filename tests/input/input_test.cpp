@@ -1,0 +1,309 @@
+// The input layer: smoothing of digital axes, button edges, combining sources, script commands and
+// the configuration file.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/automation/script.h"
+#include "engine/input/inputsystem.h"
+#include "support/enginefixture.h"
+
+namespace {
+
+using engine::Input;
+using engine::InputChannel;
+using engine::InputConfig;
+using engine::InputSystem;
+
+constexpr float kDt = 1.0f / 60.0f;
+
+InputConfig bundled() {
+    InputConfig cfg;
+    engine::Status s = InputConfig::load_bundled(&cfg);
+    EXPECT_TRUE(s.is_ok()) << s.message();
+    return cfg;
+}
+
+class InputLayer : public nstest::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        input_ = engine_->add_system(std::make_unique<InputSystem>(bundled()));
+    }
+    size_t log_count(const std::string& fragment) const {
+        return std::count_if(log_.begin(), log_.end(),
+                             [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
+    }
+    InputSystem* input_ = nullptr;
+};
+
+// ---------------- axes ----------------
+
+TEST_F(InputLayer, DigitalAxisRampsToItsRawValueExactlyAndFallsBackByGravity) {
+    // Horizontal: sensitivity 3, gravity 3 in the bundled file; 20 frames of 1/60 s reach 1.
+    input_->script_source().set_button("Right", true);
+    for (int frame = 1; frame <= 25; ++frame) {
+        step();
+        float expected = std::min(1.0f, frame * 3.0f * kDt);
+        EXPECT_NEAR(Input::get_axis("Horizontal"), expected, 1e-5f) << "frame " << frame;
+        EXPECT_EQ(Input::get_axis_raw("Horizontal"), 1.0f);
+    }
+    EXPECT_EQ(Input::get_axis("Horizontal"), 1.0f);  // exactly, not just close
+
+    input_->script_source().set_button("Right", false);
+    step(10);
+    EXPECT_NEAR(Input::get_axis("Horizontal"), 0.5f, 1e-5f);
+    EXPECT_EQ(Input::get_axis_raw("Horizontal"), 0.0f);
+    step(10);
+    EXPECT_EQ(Input::get_axis("Horizontal"), 0.0f);
+}
+
+TEST_F(InputLayer, SmoothingFollowsSensitivityGravityAndSnap) {
+    struct Case {
+        const char* name;
+        bool snap;
+        float from;  // value reached before the change (raw held there long enough)
+        float to;    // new raw value
+        float after_one_frame;
+    };
+    const float s = 3.0f * kDt;  // one frame of sensitivity
+    const Case cases[] = {
+        {"towards a larger value", true, 0.0f, 1.0f, s},
+        {"back towards a smaller one of the same sign", true, 1.0f, 0.5f, 1.0f - s},
+        {"reversal with snap starts from 0", true, 1.0f, -1.0f, -s},
+        {"reversal without snap goes through", false, 1.0f, -1.0f, 1.0f - s},
+        {"release falls by gravity", true, 1.0f, 0.0f, 1.0f - s},
+    };
+    for (const Case& c : cases) {
+        InputConfig cfg;
+        cfg.axes.push_back({"Steer", {}, {}, 3.0f, 3.0f, 0.001f, c.snap, false});
+        InputSystem sys(cfg);
+        sys.script_source().set_axis("Steer", c.from);
+        engine_->clock().unscaled_delta = kDt;
+        for (int i = 0; i < 120; ++i) {
+            sys.begin_frame();
+            sys.render();
+        }
+        ASSERT_EQ(sys.axis("Steer"), c.from) << c.name;
+        sys.script_source().set_axis("Steer", c.to);
+        sys.begin_frame();
+        EXPECT_NEAR(sys.axis("Steer"), c.after_one_frame, 1e-6f) << c.name;
+        EXPECT_EQ(sys.axis_raw("Steer"), c.to) << c.name;
+    }
+}
+
+TEST_F(InputLayer, AxesKeepWorkingAtTimeScaleZero) {
+    engine::Time::set_time_scale(0.0f);
+    input_->script_source().set_button("Up", true);
+    step(10);
+    EXPECT_NEAR(Input::get_axis("Vertical"), 0.5f, 1e-5f);
+}
+
+TEST_F(InputLayer, SourcesCombineByLargestMagnitudeAndButtonsFeedAxes) {
+    InputChannel stick;
+    input_->add_source(&stick);
+    auto& script = input_->script_source();
+
+    script.set_axis("Mouse X", -0.3f);
+    stick.set_axis("Mouse X", 0.8f);
+    step();
+    EXPECT_FLOAT_EQ(Input::get_axis_raw("Mouse X"), 0.8f);
+    EXPECT_FLOAT_EQ(Input::get_axis("Mouse X"), 0.8f);  // analog: no smoothing
+    script.set_axis("Mouse X", -0.9f);
+    EXPECT_FLOAT_EQ(Input::get_axis_raw("Mouse X"), -0.9f);  // seen at once
+
+    // A stick's half deflection loses against a held key; both keys held cancel out.
+    stick.set_axis("Horizontal", 0.5f);
+    script.set_button("Left", true);
+    step();
+    EXPECT_EQ(Input::get_axis_raw("Horizontal"), -1.0f);
+    script.set_button("Right", true);
+    step();
+    EXPECT_EQ(Input::get_axis_raw("Horizontal"), 0.5f);
+
+    // A source that leaves takes its values with it.
+    input_->remove_source(&stick);
+    EXPECT_EQ(Input::get_axis_raw("Mouse X"), -0.9f);
+    EXPECT_EQ(Input::get_axis_raw("Horizontal"), 0.0f);
+}
+
+TEST_F(InputLayer, DeadZoneSwallowsTinyValues) {
+    input_->script_source().set_axis("Horizontal", 0.0005f);
+    step(5);
+    EXPECT_EQ(Input::get_axis_raw("Horizontal"), 0.0f);
+    EXPECT_EQ(Input::get_axis("Horizontal"), 0.0f);
+}
+
+// ---------------- buttons ----------------
+
+// Records, every frame, what a component reads in its update: held, down, up.
+class InputReader : public engine::Component {
+public:
+    std::string button = "Jump";
+    std::vector<std::string> frames;
+    void update() override {
+        std::string s;
+        s += Input::get_button(button) ? "H" : "-";
+        s += Input::get_button_down(button) ? "D" : "-";
+        s += Input::get_button_up(button) ? "U" : "-";
+        frames.push_back(s);
+    }
+};
+NS_REGISTER(InputReader) {}
+
+using Frames = std::vector<std::string>;
+
+// Changes made between two frames (as the desktop build delivers device events) count for the
+// frame that follows.
+TEST_F(InputLayer, ButtonIsDownOnlyInTheFrameItWentDown) {
+    auto* reader = make("Reader")->add_component<InputReader>();
+    auto& script = input_->script_source();
+    step();
+    script.set_button("Jump", true);
+    EXPECT_TRUE(Input::get_button_down("Jump"));  // a read before the next frame already sees it
+    step(3);
+    script.set_button("Jump", false);
+    step(2);
+    EXPECT_EQ(reader->frames, (Frames{"---", "HD-", "H--", "H--", "--U", "---"}));
+}
+
+TEST_F(InputLayer, PressAndReleaseBeforeTheNextFrameStillHoldsForThatFrame) {
+    auto* reader = make("Reader")->add_component<InputReader>();
+    auto& script = input_->script_source();
+    step();
+    script.set_button("Jump", true);
+    script.set_button("Jump", false);
+    step(3);
+    EXPECT_EQ(reader->frames, (Frames{"---", "HD-", "--U", "---"}));
+}
+
+TEST_F(InputLayer, ButtonHeldByTwoSourcesStaysHeldUntilBothLetGo) {
+    InputChannel pad;
+    input_->add_source(&pad);
+    auto* reader = make("Reader")->add_component<InputReader>();
+    auto& script = input_->script_source();
+    step();
+    script.set_button("Jump", true);
+    step();
+    pad.set_button("Jump", true);
+    step();
+    script.set_button("Jump", false);
+    step();
+    pad.set_button("Jump", false);
+    step();
+    EXPECT_EQ(reader->frames, (Frames{"---", "HD-", "H--", "H--", "--U"}));
+    input_->remove_source(&pad);
+}
+
+TEST_F(InputLayer, ButtonReadsAsAnAxis) {
+    EXPECT_EQ(Input::get_axis("Aim"), 0.0f);
+    input_->script_source().set_button("Aim", true);
+    EXPECT_EQ(Input::get_axis("Aim"), 1.0f);
+    EXPECT_EQ(Input::get_axis_raw("Aim"), 1.0f);
+}
+
+TEST_F(InputLayer, UnknownNamesReadAsNothingAndAreLoggedOnce) {
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Input::get_axis("Steer"), 0.0f);
+        EXPECT_FALSE(Input::get_button_down("Fier1"));
+        EXPECT_FALSE(Input::get_button("Fier1"));
+        step();
+    }
+    EXPECT_EQ(log_count("'Steer'"), 1u);
+    EXPECT_EQ(log_count("'Fier1'"), 1u);
+    // A name that an on-screen control declares is known from then on, and silent.
+    input_->declare_axis("Steer");
+    EXPECT_EQ(Input::get_axis("Steer"), 0.0f);
+}
+
+TEST(InputWithoutSystem, EverythingReadsAsNothing) {
+    engine::Log::set_stderr_enabled(false);
+    engine::Engine bare;
+    bare.load_empty_scene("Bare");
+    EXPECT_EQ(Input::get_axis("Horizontal"), 0.0f);
+    EXPECT_FALSE(Input::get_button("Fire1"));
+    Input::set_cursor_lock_mode(engine::CursorLockMode::Locked);
+    EXPECT_EQ(Input::cursor_lock_mode(), engine::CursorLockMode::None);
+}
+
+// ---------------- script commands ----------------
+
+TEST_F(InputLayer, ScriptCommandsReachTheFrameTheyRunIn) {
+    engine::Script script;
+    const char* text =
+        "0.05 tap Jump\n"
+        "0.10 press Jump\n"
+        "0.15 release Jump\n"
+        "0.20 axis Vertical -1\n";
+    ASSERT_TRUE(engine::Script::parse(text, "t.txt", &script).is_ok());
+    engine_->add_system(std::make_unique<engine::ScriptRunner>(std::move(script)));
+    auto* reader = make("Reader")->add_component<InputReader>();
+    // Frame n runs at n/60 s: the tap runs in frame 3, the press in 6, the release in 9.
+    step(14);
+    EXPECT_EQ(reader->frames, (Frames{"---", "---", "---", "HD-", "--U", "---", "HD-", "H--", "H--", "--U",
+                                      "---", "---", "---", "---"}));
+    EXPECT_EQ(Input::get_axis_raw("Vertical"), -1.0f);
+    EXPECT_LT(Input::get_axis("Vertical"), 0.0f);
+}
+
+TEST_F(InputLayer, ScriptCommandsOnUnknownNamesFail) {
+    engine::Script script;
+    ASSERT_TRUE(
+        engine::Script::parse("0 press Fier1\n0 axis Steer 1\n0 press Jump\n", "t.txt", &script).is_ok());
+    auto* runner = engine_->add_system(std::make_unique<engine::ScriptRunner>(std::move(script)));
+    step();
+    EXPECT_EQ(runner->failures(), 2);
+    EXPECT_EQ(log_count("no button named 'Fier1'"), 1u);
+    EXPECT_EQ(log_count("no axis named 'Steer'"), 1u);
+    EXPECT_TRUE(Input::get_button("Jump"));
+}
+
+// ---------------- configuration ----------------
+
+TEST(InputConfiguration, BundledFileNamesWhatTheGameReads) {
+    InputConfig cfg = bundled();
+    for (const char* axis : {"Horizontal", "Vertical", "Mouse X", "Mouse Y"})
+        EXPECT_NE(cfg.axis(axis), nullptr) << axis;
+    for (const char* b : {"Fire1", "Fire2", "Jump", "Crouch", "Aim", "Reload", "Melee", "ThrowGrenade",
+                          "Inventory", "Action"})
+        EXPECT_NE(std::find(cfg.buttons.begin(), cfg.buttons.end(), b), cfg.buttons.end()) << b;
+    EXPECT_TRUE(cfg.axis("Mouse X")->analog);
+    EXPECT_FALSE(cfg.axis("Horizontal")->analog);
+}
+
+TEST(InputConfiguration, BadDocumentsNameTheEntryAtFault) {
+    struct Case {
+        const char* doc;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"buttons": ["Jump"], "axes": {"H": {"sensitivity": -1}}})", "input.json: axes/H/sensitivity"},
+        {R"({"buttons": ["Jump"], "axes": {"H": {"sensitivity": 0}}})", "needs a sensitivity above 0"},
+        {R"({"buttons": ["Jump"], "axes": {"H": {"positive": ["Rigth"]}}})", "axes/H: 'Rigth' is not one of"},
+        {R"({"buttons": ["Jump"], "axes": {"H": {"snap": 1}}})", "axes/H/snap: expected a bool"},
+        {R"({"buttons": ["Jump"], "axes": {"H": {"smooth": true}}})", "axes/H/smooth: unknown key"},
+        {R"({"buttons": ["Jump", "Jump"]})", "listed twice"},
+        {R"({"buttons": "Jump"})", "buttons: expected a list of names"},
+        {R"({"buttons": ["Jump"], "keys": {"Space": "Jmup"}})", "keys/Space: 'Jmup' is not one of"},
+        {R"({"button": []})", "button: unknown key"},
+    };
+    for (const Case& c : cases) {
+        InputConfig cfg;
+        engine::Status s = InputConfig::parse(nlohmann::json::parse(c.doc), "input.json", &cfg);
+        ASSERT_FALSE(s.is_ok()) << c.doc;
+        EXPECT_NE(s.message().find(c.message), std::string::npos) << s.message();
+    }
+}
+
+TEST(InputConfiguration, MalformedFileNamesTheFileAndLine) {
+    nstest::TempDir dir;
+    auto file = dir.write("input.json", "{\n  \"buttons\": [\"Jump\",]\n}\n");
+    InputConfig cfg;
+    engine::Status s = InputConfig::load(file, &cfg);
+    ASSERT_FALSE(s.is_ok());
+    EXPECT_NE(s.message().find("input.json:2"), std::string::npos) << s.message();
+}
+
+}  // namespace
