@@ -1,0 +1,49 @@
+#pragma once
+// A button: a touch that goes down and is lifted on it, while it is clickable, calls its on_click
+// bindings in order (then the listeners code added). Its target graphic shows the normal, pressed
+// and disabled colours.
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/color.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/uicall.h"
+#include "engine/ui/uicontrol.h"
+
+namespace engine {
+
+class Button : public UiControl {
+public:
+    Graphic* target_graphic = nullptr;  // the graphic on the button's own object when not set
+    Color normal_color{1.0f, 1.0f, 1.0f, 1.0f};
+    Color pressed_color{0.78f, 0.78f, 0.78f, 1.0f};
+    Color disabled_color{0.78f, 0.78f, 0.78f, 0.5f};
+    std::vector<UiCall> on_click;
+
+    // Runs after the scene's bindings, on every click.
+    void add_listener(std::function<void()> listener);
+    void remove_all_listeners();
+
+    // Clicks the button if it is clickable now; returns whether it did.
+    bool press();
+    // A pointer holds the button down.
+    bool pressed() const { return pointers_ > 0; }
+    // The colour its state gives the target graphic now.
+    Color state_color() const;
+    void refresh_tint();
+
+    bool on_pointer_down(const PointerEvent& e) override;
+    void on_pointer_up(const PointerEvent& e) override;
+    void on_pointer_click(const PointerEvent& e) override;
+
+    void awake() override;
+    void on_enable() override;
+    void on_disable() override;
+
+private:
+    std::vector<std::function<void()>> listeners_;
+    int pointers_ = 0;
+};
+
+}  // namespace engine
