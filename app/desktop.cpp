@@ -5,9 +5,13 @@
 
 namespace app {
 
-bool windowed_available() { return false; }
+bool windowed_available() {
+    return false;
+}
 
-int run_windowed(engine::Engine&, const Options&, engine::ScriptRunner*) { return 2; }
+int run_windowed(engine::Engine&, const Options&, engine::ScriptRunner*) {
+    return 2;
+}
 
 void write_final_screenshot(engine::Engine&, const std::string& path) {
     engine::Log::error("screenshot " + path + ": this build has no renderer that can draw");

@@ -52,16 +52,4 @@ engine::Status check_service_inputs(const Options& options) {
     return engine::Status::ok();
 }
 
-bool windowed_available() {
-    return false;
-}
-
-int run_windowed(engine::Engine&, const Options&, engine::ScriptRunner*) {
-    return 2;
-}
-
-void write_final_screenshot(engine::Engine&, const std::string& path) {
-    engine::Log::error("screenshot " + path + ": this build has no renderer that can draw");
-}
-
 }  // namespace app
