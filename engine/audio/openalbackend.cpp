@@ -88,6 +88,14 @@ struct OpenALBackend::Impl {
         if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
     }
 
+    // The source of a live voice, with the context made current; 0 for a voice that is gone.
+    ALuint source_of(VoiceId voice) {
+        auto it = voices.find(voice);
+        if (it == voices.end()) return 0;
+        current();
+        return it->second;
+    }
+
     ALuint buffer_for(const AudioClip& clip) {
         auto it = buffers.find(clip.id());
         if (it != buffers.end()) return it->second;
@@ -172,7 +180,12 @@ std::unique_ptr<OpenALBackend> OpenALBackend::open(std::string* error) {
         if (error) *error = "no audio output device could be opened";
         return nullptr;
     }
-    impl->context = alcCreateContext(impl->device, nullptr);
+    return finish_open(std::move(impl), nullptr, error);
+}
+
+std::unique_ptr<OpenALBackend> OpenALBackend::finish_open(std::unique_ptr<Impl> impl, const int* attrs,
+                                                          std::string* error) {
+    impl->context = alcCreateContext(impl->device, attrs);
     if (!impl->context) {
         if (error) *error = "the audio device refused a context";
         return nullptr;
@@ -213,14 +226,7 @@ std::unique_ptr<OpenALBackend> OpenALBackend::open_loopback(int rate, std::strin
                       ALC_HRTF_SOFT,
                       ALC_FALSE,
                       0};
-    impl->context = alcCreateContext(impl->device, attrs);
-    if (!impl->context) {
-        if (error) *error = "the OpenAL loopback device refused a context";
-        return nullptr;
-    }
-    alcMakeContextCurrent(impl->context);
-    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-    return std::unique_ptr<OpenALBackend>(new OpenALBackend(std::move(impl)));
+    return finish_open(std::move(impl), attrs, error);
 }
 
 void OpenALBackend::render(float* out, int frames) {
@@ -258,18 +264,14 @@ VoiceId OpenALBackend::start(const AudioClip& clip, double offset, const VoicePa
 }
 
 void OpenALBackend::update(VoiceId voice, const VoiceParams& params) {
-    auto it = impl_->voices.find(voice);
-    if (it == impl_->voices.end()) return;
-    impl_->current();
-    impl_->apply(it->second, params);
-    impl_->set_paused(it->second, params.paused || params.pitch <= 0);
+    if (ALuint src = impl_->source_of(voice)) {
+        impl_->apply(src, params);
+        impl_->set_paused(src, params.paused || params.pitch <= 0);
+    }
 }
 
 void OpenALBackend::seek(VoiceId voice, double offset) {
-    auto it = impl_->voices.find(voice);
-    if (it == impl_->voices.end()) return;
-    impl_->current();
-    alSourcef(it->second, AL_SEC_OFFSET, static_cast<ALfloat>(offset));
+    if (ALuint src = impl_->source_of(voice)) alSourcef(src, AL_SEC_OFFSET, static_cast<ALfloat>(offset));
 }
 
 void OpenALBackend::stop(VoiceId voice) {

@@ -35,6 +35,8 @@ public:
 private:
     struct Impl;
     explicit OpenALBackend(std::unique_ptr<Impl> impl);
+    static std::unique_ptr<OpenALBackend> finish_open(std::unique_ptr<Impl> impl, const int* attrs,
+                                                      std::string* error);
     std::unique_ptr<Impl> impl_;
 };
 

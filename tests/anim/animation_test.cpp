@@ -227,22 +227,7 @@ TEST_F(AnimationTest, DefaultClipPlaysAutomaticallyAfterEnableUnlessSomethingWas
     EXPECT_FALSE(a->is_playing("idle"));
 }
 
-class AnimationAssets : public nstest::AnimFixture {
-protected:
-    void SetUp() override {
-        AnimFixture::SetUp();
-        old_root_ = engine::Assets::root();
-        engine::Assets::set_root(dir_.path());
-        engine::Assets::clear();
-    }
-    void TearDown() override {
-        engine::Assets::clear();
-        engine::Assets::set_root(old_root_);
-        AnimFixture::TearDown();
-    }
-    nstest::TempDir dir_;
-    std::filesystem::path old_root_;
-};
+using AnimationAssets = nstest::AnimAssetsFixture;
 
 TEST_F(AnimationAssets, ClipsComeFromFilesOrInlineAndTemplatesShareTheirInlineClips) {
     dir_.write("anims/shotgun/fire.json", R"({"length": 0.4, "wrap": "once",

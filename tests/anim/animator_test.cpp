@@ -285,22 +285,7 @@ TEST_F(AnimatorTest, BrokenControllersSayWhatIsWrong) {
     }
 }
 
-class AnimatorAssets : public nstest::AnimFixture {
-protected:
-    void SetUp() override {
-        AnimFixture::SetUp();
-        old_root_ = engine::Assets::root();
-        engine::Assets::set_root(dir_.path());
-        engine::Assets::clear();
-    }
-    void TearDown() override {
-        engine::Assets::clear();
-        engine::Assets::set_root(old_root_);
-        AnimFixture::TearDown();
-    }
-    nstest::TempDir dir_;
-    std::filesystem::path old_root_;
-};
+using AnimatorAssets = nstest::AnimAssetsFixture;
 
 TEST_F(AnimatorAssets, SceneAnimatorsLoadTheirControllerAndStartDisabledWhenTheSceneSaysSo) {
     dir_.write("anims/boat/sail.json", R"({"length": 8, "tracks": [{"path": "Hull",

@@ -49,4 +49,22 @@ protected:
     std::vector<std::unique_ptr<engine::AnimatorController>> controllers_;
 };
 
+// The same with the assets folder moved to a temporary one that the test fills.
+class AnimAssetsFixture : public AnimFixture {
+protected:
+    void SetUp() override {
+        AnimFixture::SetUp();
+        old_root_ = engine::Assets::root();
+        engine::Assets::set_root(dir_.path());
+        engine::Assets::clear();
+    }
+    void TearDown() override {
+        engine::Assets::clear();
+        engine::Assets::set_root(old_root_);
+        AnimFixture::TearDown();
+    }
+    TempDir dir_;
+    std::filesystem::path old_root_;
+};
+
 }  // namespace nstest
