@@ -116,18 +116,6 @@ float AnimationClip::wrap_time(double t, WrapMode mode) const {
     return static_cast<float>(std::clamp(t, 0.0, static_cast<double>(length_)));
 }
 
-const char* wrap_mode_name(WrapMode mode) {
-    switch (mode) {
-        case WrapMode::Once:
-            return "once";
-        case WrapMode::Loop:
-            return "loop";
-        case WrapMode::Clamp:
-            return "clamp";
-    }
-    return "once";
-}
-
 std::unique_ptr<AnimationClip> AnimationClip::parse(const nlohmann::json& doc, const std::string& asset_name,
                                                     std::string* error) {
     auto fail = [&](std::string msg) -> std::unique_ptr<AnimationClip> {

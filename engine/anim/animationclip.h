@@ -83,8 +83,6 @@ private:
     std::vector<AnimationTrack> tracks_;
 };
 
-const char* wrap_mode_name(WrapMode mode);
-
 template <>
 struct AssetLoader<AnimationClip> {
     static std::filesystem::path file(const std::string& name);

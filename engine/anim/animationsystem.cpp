@@ -16,6 +16,12 @@ void AnimatedComponent::leave_animation_system() {
     if (system_) system_->remove(this);
 }
 
+AnimationSystem::~AnimationSystem() {
+    // Members that outlive the system (they should not) forget it.
+    for (AnimatedComponent* c : members_)
+        if (c) c->system_ = nullptr;
+}
+
 void AnimationSystem::add(AnimatedComponent* c) {
     c->system_ = this;
     c->slot_ = members_.size();

@@ -35,6 +35,7 @@ private:
 
 class AnimationSystem : public System {
 public:
+    ~AnimationSystem() override;
     void after_update() override;
     // Advances every member by `dt` seconds (after_update uses the frame's scaled time).
     void advance(float dt);
