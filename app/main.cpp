@@ -110,9 +110,8 @@ int main(int argc, char** argv) {
         engine::install_core_script_commands();
         engine::ScriptRunner* runner = nullptr;
         if (!opt.script.empty()) runner = eng.add_system(std::make_unique<engine::ScriptRunner>(script));
-        app::install_systems(eng, opt);
-
-        engine::Status s = eng.load_first_scene(first);
+        engine::Status s = app::install_systems(eng, opt);
+        if (s) s = eng.load_first_scene(first);
         if (!s) {
             status = fail(s.message());
         } else if (opt.headless) {

@@ -2,10 +2,17 @@
 
 #include <filesystem>
 
+#include "engine/anim/animationsystem.h"
+#include "engine/audio/audiosystem.h"
 #include "engine/core/core.h"
 #include "engine/core/scene_builder.h"
+#include "engine/input/inputsystem.h"
+#include "engine/render/nullrenderer.h"
+#include "engine/render/particlesystemupdater.h"
+#include "engine/render/renderworld.h"
 #include "engine/sdk/analytics.h"
 #include "engine/sdk/remoteconfig.h"
+#include "engine/ui/uisystem.h"
 
 namespace app {
 
@@ -29,12 +36,22 @@ engine::AnalyticsOptions analytics_options(const engine::EngineConfig& cfg) {
 
 }  // namespace
 
-void install_systems(engine::Engine& engine, const Options& options) {
+engine::Status install_systems(engine::Engine& engine, const Options& options) {
+    engine::InputConfig input;
+    if (engine::Status s = engine::InputConfig::load_bundled(&input); !s) return s;
+    engine.add_system(std::make_unique<engine::InputSystem>(std::move(input)));
     engine::RemoteConfigOptions rc;
     rc.source = options.settings;
     rc.data_dir = engine.config().data_dir;
     engine.add_system(std::make_unique<engine::RemoteConfig>(rc));
     engine.add_system(std::make_unique<engine::Analytics>(analytics_options(engine.config())));
+    engine.add_system(std::make_unique<engine::AnimationSystem>());
+    engine.add_system(std::make_unique<engine::AudioSystem>());
+    engine.add_system(std::make_unique<engine::ParticleSystemUpdater>());
+    engine.add_system(std::make_unique<engine::UiSystem>());
+    engine.add_system(std::make_unique<engine::RenderWorld>());
+    if (options.headless) engine.add_system(std::make_unique<engine::NullRenderer>());
+    return engine::Status::ok();
 }
 
 engine::Status check_service_inputs(const Options& options) {

@@ -14,8 +14,8 @@ class ScriptRunner;
 
 namespace app {
 
-// Adds every engine system in frame order (input first, the renderer last).
-void install_systems(engine::Engine& engine, const Options& options);
+// Adds every engine system in frame order (input first, the renderer last); fails on bad settings data.
+engine::Status install_systems(engine::Engine& engine, const Options& options);
 // Checks --settings and --ads before the run starts.
 engine::Status check_service_inputs(const Options& options);
 bool windowed_available();

@@ -49,9 +49,9 @@ std::map<std::string, ScriptCommands::Handler, std::less<>>& handlers() {
     return h;
 }
 
-ScriptCommands::VisibilityFn& visibility() {
-    static ScriptCommands::VisibilityFn fn;
-    return fn;
+std::map<std::string, ScriptCommands::VisibilityFn>& visibility() {
+    static std::map<std::string, ScriptCommands::VisibilityFn> fns;
+    return fns;
 }
 
 bool parse_number(const std::string& s, double* out) {

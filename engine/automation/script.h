@@ -56,10 +56,12 @@ public:
     // Finds a script's object: NAME, or tag:TAG.
     static GameObject* find_object(const std::string& spec);
 
-    // What a probe reports as `visible`; modules that hide objects by other means (group opacity,
-    // disabled renderers) replace it. Default: active in the hierarchy.
+    // What a probe reports as `visible`: active in the hierarchy, and passing every check that the
+    // modules which hide objects by other means (group opacity, disabled renderers) add here.
     using VisibilityFn = std::function<bool(const GameObject&)>;
-    static void set_visibility(VisibilityFn fn);
+    // One check per owner; setting it again replaces that owner's check.
+    static void set_visibility(const std::string& owner, VisibilityFn fn);
+    static void set_visibility(VisibilityFn fn) { set_visibility("", std::move(fn)); }
     static bool visible(const GameObject& o);
 };
 
