@@ -170,13 +170,18 @@ GameObject* ScriptCommands::find_object(const std::string& spec) {
     return inactive;
 }
 
-void ScriptCommands::set_visibility(VisibilityFn fn) {
-    visibility() = std::move(fn);
+void ScriptCommands::set_visibility(const std::string& owner, VisibilityFn fn) {
+    if (fn)
+        visibility()[owner] = std::move(fn);
+    else
+        visibility().erase(owner);
 }
 
 bool ScriptCommands::visible(const GameObject& o) {
     if (!o.active_in_hierarchy()) return false;
-    return visibility() ? visibility()(o) : true;
+    for (auto& [owner, fn] : visibility())
+        if (!fn(o)) return false;
+    return true;
 }
 
 ScriptRunner::ScriptRunner(Script script) : script_(std::move(script)) {}
