@@ -6,8 +6,7 @@ namespace engine {
 
 namespace {
 InputSystem* input() {
-    Engine* e = Engine::current();
-    return e ? e->system<InputSystem>() : nullptr;
+    return InputSystem::find();
 }
 }  // namespace
 

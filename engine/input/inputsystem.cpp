@@ -58,6 +58,11 @@ InputSystem::InputSystem(InputConfig config) : config_(std::move(config)) {
     install_input_script_commands();
 }
 
+InputSystem* InputSystem::find() {
+    Engine* e = Engine::current();
+    return e ? e->system<InputSystem>() : nullptr;
+}
+
 InputSystem::~InputSystem() {
     for (InputSource* s : sources_) s->system_ = nullptr;
     sources_.clear();
@@ -183,18 +188,26 @@ bool InputSystem::button_up(std::string_view name) {
 namespace {
 
 InputSystem* script_input(std::string* error) {
-    Engine* e = Engine::current();
-    InputSystem* s = e ? e->system<InputSystem>() : nullptr;
+    InputSystem* s = InputSystem::find();
     if (!s) *error = "this run has no input system";
     return s;
+}
+
+// A script's name for an input: as written, else with underscores read as spaces.
+std::string script_name(const std::string& word, bool (InputSystem::*known)(std::string_view) const,
+                        const InputSystem& s) {
+    if ((s.*known)(word)) return word;
+    std::string spaced = word;
+    std::replace(spaced.begin(), spaced.end(), '_', ' ');
+    return (s.*known)(spaced) ? spaced : std::string();
 }
 
 bool button_command(const ScriptCommand& c, std::string* error) {
     InputSystem* s = script_input(error);
     if (!s) return false;
-    const std::string& name = c.args[0];
-    if (!s->has_button(name)) {
-        *error = "no button named '" + name + "'";
+    const std::string name = script_name(c.args[0], &InputSystem::has_button, *s);
+    if (name.empty()) {
+        *error = "no button named '" + c.args[0] + "'";
         return false;
     }
     InputChannel& ch = s->script_source();
@@ -213,11 +226,12 @@ void install_input_script_commands() {
     ScriptCommands::set("axis", [](const ScriptCommand& c, std::string* error) {
         InputSystem* s = script_input(error);
         if (!s) return false;
-        if (!s->has_axis(c.args[0])) {
+        const std::string name = script_name(c.args[0], &InputSystem::has_axis, *s);
+        if (name.empty()) {
             *error = "no axis named '" + c.args[0] + "'";
             return false;
         }
-        s->script_source().set_axis(c.args[0], std::strtof(c.args[1].c_str(), nullptr));
+        s->script_source().set_axis(name, std::strtof(c.args[1].c_str(), nullptr));
         return true;
     });
     for (const char* name : {"press", "release", "tap"}) ScriptCommands::set(name, button_command);

@@ -29,6 +29,8 @@ class InputSystem : public System {
 public:
     explicit InputSystem(InputConfig config = {});
     ~InputSystem() override;
+    // The running engine's input system, or null.
+    static InputSystem* find();
 
     void begin_frame() override;
     // The end of the frame: the state the next frame's edges are judged against.
@@ -101,7 +103,8 @@ private:
 };
 
 // Script commands of the input layer: axis NAME VALUE, press NAME, release NAME, tap NAME.
-// Installed by every InputSystem; safe to call again.
+// Script words cannot hold spaces, so an underscore in NAME stands for a space when no input of
+// that exact name exists ("axis Mouse_X 0.5"). Installed by every InputSystem; safe to call again.
 void install_input_script_commands();
 
 }  // namespace engine

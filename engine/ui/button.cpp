@@ -60,14 +60,14 @@ void Button::awake() {
 }
 
 void Button::on_enable() {
-    if (UiSystem* ui = Engine::get().system<UiSystem>()) ui->add_button(this);
+    if (UiSystem* ui = UiSystem::find()) ui->add_button(this);
     refresh_tint();
 }
 
 void Button::on_disable() {
     pointers_ = 0;
     if (alive(target_graphic)) target_graphic->set_tint(Color());
-    if (UiSystem* ui = Engine::get().system<UiSystem>()) ui->remove_button(this);
+    if (UiSystem* ui = UiSystem::find()) ui->remove_button(this);
     UiControl::on_disable();
 }
 

@@ -25,11 +25,11 @@ math::Vec2 Canvas::size(math::Vec2 screen) const {
 void Canvas::on_enable() {
     static std::atomic<uint64_t> next{1};
     sequence_ = next++;
-    if (UiSystem* ui = Engine::get().system<UiSystem>()) ui->add_canvas(this);
+    if (UiSystem* ui = UiSystem::find()) ui->add_canvas(this);
 }
 
 void Canvas::on_disable() {
-    if (UiSystem* ui = Engine::get().system<UiSystem>()) ui->remove_canvas(this);
+    if (UiSystem* ui = UiSystem::find()) ui->remove_canvas(this);
 }
 
 NS_REGISTER_AS(engine::Canvas, "Canvas") {

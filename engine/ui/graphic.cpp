@@ -11,14 +11,14 @@ namespace engine {
 void Graphic::set_alpha(float alpha) {
     if (fade_) {
         fade_.reset();
-        if (UiSystem* ui = Engine::get().system<UiSystem>()) ui->remove_fade(this);
+        if (UiSystem* ui = UiSystem::find()) ui->remove_fade(this);
     }
     alpha_ = std::clamp(alpha, 0.0f, 1.0f);
 }
 
 void Graphic::cross_fade_alpha(float alpha, float duration, bool ignore_time_scale) {
     alpha = std::clamp(alpha, 0.0f, 1.0f);
-    UiSystem* ui = Engine::get().system<UiSystem>();
+    UiSystem* ui = UiSystem::find();
     if (!ui || duration <= 0 || !is_active_and_enabled() || alpha == alpha_) {
         set_alpha(alpha);
         return;
@@ -48,7 +48,7 @@ Color Graphic::tinted_color() const {
 void Graphic::on_disable() {
     if (!fade_) return;
     fade_.reset();
-    if (UiSystem* ui = Engine::get().system<UiSystem>()) ui->remove_fade(this);
+    if (UiSystem* ui = UiSystem::find()) ui->remove_fade(this);
 }
 
 NS_REGISTER_AS(engine::Graphic, "Graphic") {

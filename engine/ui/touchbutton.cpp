@@ -17,7 +17,7 @@ void TouchButton::on_pointer_up(const PointerEvent&) {
 }
 
 void TouchButton::on_enable() {
-    if (InputSystem* in = Engine::get().system<InputSystem>()) {
+    if (InputSystem* in = InputSystem::find()) {
         in->declare_button(button);
         in->add_source(&channel_);
     }
@@ -26,7 +26,7 @@ void TouchButton::on_enable() {
 void TouchButton::on_disable() {
     pointers_ = 0;
     channel_.clear();
-    if (InputSystem* in = Engine::get().system<InputSystem>()) in->remove_source(&channel_);
+    if (InputSystem* in = InputSystem::find()) in->remove_source(&channel_);
     UiControl::on_disable();
 }
 

@@ -26,7 +26,7 @@ void TouchJoystick::on_pointer_up(const PointerEvent& e) {
 }
 
 void TouchJoystick::follow(math::Vec2 canvas_point) {
-    UiSystem* ui = Engine::get().system<UiSystem>();
+    UiSystem* ui = UiSystem::find();
     auto rect = ui ? ui->canvas_rect(game_object()) : std::nullopt;
     if (!rect || radius <= 0) return;
     math::Vec2 offset = canvas_point - rect->center();
@@ -50,7 +50,7 @@ void TouchJoystick::awake() {
 }
 
 void TouchJoystick::on_enable() {
-    if (InputSystem* in = Engine::get().system<InputSystem>()) {
+    if (InputSystem* in = InputSystem::find()) {
         in->declare_axis(axis_x);
         in->declare_axis(axis_y);
         in->add_source(&channel_);
@@ -60,7 +60,7 @@ void TouchJoystick::on_enable() {
 void TouchJoystick::on_disable() {
     tracking_ = false;
     centre();
-    if (InputSystem* in = Engine::get().system<InputSystem>()) in->remove_source(&channel_);
+    if (InputSystem* in = InputSystem::find()) in->remove_source(&channel_);
     UiControl::on_disable();
 }
 

@@ -46,7 +46,7 @@ void TouchLookPad::on_pointer_up(const PointerEvent& e) {
 
 void TouchLookPad::on_enable() {
     source_.pad = this;
-    if (InputSystem* in = Engine::get().system<InputSystem>()) {
+    if (InputSystem* in = InputSystem::find()) {
         in->declare_axis(axis_x);
         in->declare_axis(axis_y);
         in->add_source(&source_);
@@ -56,7 +56,7 @@ void TouchLookPad::on_enable() {
 void TouchLookPad::on_disable() {
     tracking_ = false;
     source_.reset();
-    if (InputSystem* in = Engine::get().system<InputSystem>()) in->remove_source(&source_);
+    if (InputSystem* in = InputSystem::find()) in->remove_source(&source_);
     UiControl::on_disable();
 }
 

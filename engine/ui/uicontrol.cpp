@@ -26,7 +26,7 @@ const char* UiControl::unclickable_reason() const {
 }
 
 void UiControl::on_disable() {
-    if (UiSystem* ui = Engine::get().system<UiSystem>()) ui->release_control(this);
+    if (UiSystem* ui = UiSystem::find()) ui->release_control(this);
 }
 
 NS_REGISTER_AS(engine::UiControl, "UiControl") {

@@ -64,6 +64,11 @@ UiSystem::UiSystem() {
 
 UiSystem::~UiSystem() = default;
 
+UiSystem* UiSystem::find() {
+    Engine* e = Engine::current();
+    return e ? e->system<UiSystem>() : nullptr;
+}
+
 // ---------------- registration ----------------
 
 void UiSystem::add_canvas(Canvas* canvas) {
@@ -332,8 +337,7 @@ UiSystem::ClickResult UiSystem::click(std::string_view name, std::string* detail
 
 void install_ui_script_commands() {
     ScriptCommands::set("click", [](const ScriptCommand& c, std::string* error) {
-        Engine* e = Engine::current();
-        UiSystem* ui = e ? e->system<UiSystem>() : nullptr;
+        UiSystem* ui = UiSystem::find();
         if (!ui) {
             *error = "this run has no interface system";
             return false;
@@ -351,9 +355,8 @@ void install_ui_script_commands() {
         }
         return true;
     });
-    ScriptCommands::set_visibility([](const GameObject& o) {
-        Engine* e = Engine::current();
-        UiSystem* ui = e ? e->system<UiSystem>() : nullptr;
+    ScriptCommands::set_visibility("ui", [](const GameObject& o) {
+        UiSystem* ui = UiSystem::find();
         return ui ? ui->visible(o) : true;
     });
 }

@@ -51,6 +51,8 @@ class UiSystem : public System {
 public:
     UiSystem();
     ~UiSystem() override;
+    // The running engine's interface system, or null.
+    static UiSystem* find();
 
     // Lets go of pointers whose control can no longer be touched.
     void begin_frame() override;

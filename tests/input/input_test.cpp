@@ -236,7 +236,8 @@ TEST_F(InputLayer, ScriptCommandsReachTheFrameTheyRunIn) {
         "0.05 tap Jump\n"
         "0.10 press Jump\n"
         "0.15 release Jump\n"
-        "0.20 axis Vertical -1\n";
+        "0.20 axis Vertical -1\n"
+        "0.20 axis Mouse_X 0.5\n";  // a script word has no spaces: _ stands for one
     ASSERT_TRUE(engine::Script::parse(text, "t.txt", &script).is_ok());
     engine_->add_system(std::make_unique<engine::ScriptRunner>(std::move(script)));
     auto* reader = make("Reader")->add_component<InputReader>();
@@ -246,6 +247,7 @@ TEST_F(InputLayer, ScriptCommandsReachTheFrameTheyRunIn) {
                                       "---", "---", "---", "---"}));
     EXPECT_EQ(Input::get_axis_raw("Vertical"), -1.0f);
     EXPECT_LT(Input::get_axis("Vertical"), 0.0f);
+    EXPECT_EQ(Input::get_axis("Mouse X"), 0.5f);
 }
 
 TEST_F(InputLayer, ScriptCommandsOnUnknownNamesFail) {
