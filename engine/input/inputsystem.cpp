@@ -68,7 +68,10 @@ InputSystem::~InputSystem() {
     sources_.clear();
 }
 
-void InputSystem::add_source(InputSource* source) {
+void InputSystem::add_source(InputSource* source, std::initializer_list<std::string_view> axes,
+                             std::initializer_list<std::string_view> buttons) {
+    for (std::string_view a : axes) declare_axis(a);
+    for (std::string_view b : buttons) declare_button(b);
     if (!source || source->system_ == this) return;
     if (source->system_) source->system_->remove_source(source);
     source->system_ = this;
@@ -154,17 +157,9 @@ const InputSystem::ButtonState* InputSystem::find_button(std::string_view name) 
     return &it->second;
 }
 
-float InputSystem::axis(std::string_view name) {
+float InputSystem::read_axis(std::string_view name, bool raw) {
     settle();
-    if (auto it = axes_.find(name); it != axes_.end()) return it->second.value;
-    if (auto it = buttons_.find(name); it != buttons_.end()) return it->second.held ? 1.0f : 0.0f;
-    unknown("axis", name);
-    return 0.0f;
-}
-
-float InputSystem::axis_raw(std::string_view name) {
-    settle();
-    if (auto it = axes_.find(name); it != axes_.end()) return it->second.raw;
+    if (auto it = axes_.find(name); it != axes_.end()) return raw ? it->second.raw : it->second.value;
     if (auto it = buttons_.find(name); it != buttons_.end()) return it->second.held ? 1.0f : 0.0f;
     unknown("axis", name);
     return 0.0f;

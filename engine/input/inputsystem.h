@@ -11,6 +11,7 @@
 // back to 0 by gravity x frame time while the raw value is 0, and with snap jumps to 0 first when the raw
 // value has the other sign. Frame time is unscaled, so input works at time scale 0.
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -36,8 +37,10 @@ public:
     // The end of the frame: the state the next frame's edges are judged against.
     void render() override;
 
-    // Sources (not owned); a source leaves by itself when it is destroyed.
-    void add_source(InputSource* source);
+    // Sources (not owned); a source leaves by itself when it is destroyed. The names a source
+    // feeds are declared with it.
+    void add_source(InputSource* source, std::initializer_list<std::string_view> axes = {},
+                    std::initializer_list<std::string_view> buttons = {});
     void remove_source(InputSource* source);
     // The source that scripts drive (axis, press, release, tap).
     InputChannel& script_source() { return script_; }
@@ -51,8 +54,8 @@ public:
 
     // Reads. A name that is not an axis but a button reads as an axis of 1 while held. An unknown
     // name reads as 0 / false and is logged once.
-    float axis(std::string_view name);
-    float axis_raw(std::string_view name);
+    float axis(std::string_view name) { return read_axis(name, false); }
+    float axis_raw(std::string_view name) { return read_axis(name, true); }
     bool button(std::string_view name);
     bool button_down(std::string_view name);
     bool button_up(std::string_view name);
@@ -89,6 +92,7 @@ private:
     void combine();
     void unknown(std::string_view what, std::string_view name);
     const ButtonState* find_button(std::string_view name);
+    float read_axis(std::string_view name, bool raw);
 
     InputConfig config_;
     std::map<std::string, AxisState, std::less<>> axes_;

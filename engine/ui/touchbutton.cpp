@@ -17,10 +17,7 @@ void TouchButton::on_pointer_up(const PointerEvent&) {
 }
 
 void TouchButton::on_enable() {
-    if (InputSystem* in = InputSystem::find()) {
-        in->declare_button(button);
-        in->add_source(&channel_);
-    }
+    if (InputSystem* in = InputSystem::find()) in->add_source(&channel_, {}, {button});
 }
 
 void TouchButton::on_disable() {

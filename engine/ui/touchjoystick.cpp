@@ -50,11 +50,7 @@ void TouchJoystick::awake() {
 }
 
 void TouchJoystick::on_enable() {
-    if (InputSystem* in = InputSystem::find()) {
-        in->declare_axis(axis_x);
-        in->declare_axis(axis_y);
-        in->add_source(&channel_);
-    }
+    if (InputSystem* in = InputSystem::find()) in->add_source(&channel_, {axis_x, axis_y});
 }
 
 void TouchJoystick::on_disable() {

@@ -46,11 +46,7 @@ void TouchLookPad::on_pointer_up(const PointerEvent& e) {
 
 void TouchLookPad::on_enable() {
     source_.pad = this;
-    if (InputSystem* in = InputSystem::find()) {
-        in->declare_axis(axis_x);
-        in->declare_axis(axis_y);
-        in->add_source(&source_);
-    }
+    if (InputSystem* in = InputSystem::find()) in->add_source(&source_, {axis_x, axis_y});
 }
 
 void TouchLookPad::on_disable() {

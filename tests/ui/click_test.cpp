@@ -196,18 +196,8 @@ TEST_F(ScriptClicks, ProbeSeesGroupsWithNoOpacityAsInvisible) {
 
 // ---------------- bindings in scene data ----------------
 
-class SceneBindings : public uitest::UiFixture {
+class SceneBindings : public uitest::UiAssetsFixture {
 protected:
-    void SetUp() override {
-        UiFixture::SetUp();
-        engine::Assets::set_root(dir_.path());
-        engine::Assets::clear();
-    }
-    void TearDown() override {
-        UiFixture::TearDown();
-        engine::Assets::set_root(std::filesystem::path(NS_SOURCE_DIR) / "assets");
-        engine::Assets::clear();
-    }
     // A menu scene whose button carries `calls` as its on_click.
     engine::Status load(const std::string& calls) {
         dir_.write("scenes/Menu.json", R"({"objects": [
@@ -221,7 +211,6 @@ protected:
                                            calls + R"(}}]}]}]})");
         return engine_->load_first_scene("Menu");
     }
-    nstest::TempDir dir_;
 };
 
 TEST_F(SceneBindings, LoadAndCallWhatTheSceneBinds) {

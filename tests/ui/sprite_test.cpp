@@ -8,20 +8,7 @@
 
 namespace {
 
-class Sprites : public uitest::UiFixture {
-protected:
-    void SetUp() override {
-        UiFixture::SetUp();
-        engine::Assets::set_root(dir_.path());
-        engine::Assets::clear();
-    }
-    void TearDown() override {
-        UiFixture::TearDown();
-        engine::Assets::set_root(std::filesystem::path(NS_SOURCE_DIR) / "assets");
-        engine::Assets::clear();
-    }
-    nstest::TempDir dir_;
-};
+using Sprites = uitest::UiAssetsFixture;
 
 TEST_F(Sprites, SceneImageGetsItsSpriteAndPixelsComeOnDemand) {
     // A 3 x 2 grey image: 10 20 30 / 40 50 60.

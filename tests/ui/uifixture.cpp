@@ -58,4 +58,16 @@ size_t UiFixture::log_count(const std::string& fragment) const {
                          [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
 }
 
+void UiAssetsFixture::SetUp() {
+    UiFixture::SetUp();
+    engine::Assets::set_root(dir_.path());
+    engine::Assets::clear();
+}
+
+void UiAssetsFixture::TearDown() {
+    UiFixture::TearDown();
+    engine::Assets::set_root(std::filesystem::path(NS_SOURCE_DIR) / "assets");
+    engine::Assets::clear();
+}
+
 }  // namespace uitest

@@ -50,4 +50,13 @@ protected:
     UiTarget* target_ = nullptr;
 };
 
+// The same, with the assets folder in a fresh temporary folder (scenes and images written by the
+// test).
+class UiAssetsFixture : public UiFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    nstest::TempDir dir_;
+};
+
 }  // namespace uitest
