@@ -1,0 +1,242 @@
+#include "engine/sdk/adconfig.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "engine/core/assets.h"
+#include "engine/sdk/atomicfile.h"
+
+namespace engine {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr size_t kMaxBytes = 256 * 1024;
+constexpr double kMaxSeconds = 3600.0;
+constexpr char kSep = '\x1f';  // joins key paths; no key of a JSON text read here holds it
+
+const char* const kNetNames[] = {"direct", "mediation"};
+const char* const kKindNames[] = {"banner", "rect", "interstitial", "rewarded", "appopen"};
+
+// The line of every object key of a valid JSON text, by its path of keys joined with kSep. A string
+// ends at the first unescaped quote and holds no raw line break, since the text parsed.
+std::map<std::string, int> key_lines(std::string_view text) {
+    struct Level {
+        bool object;
+        std::string path;
+        std::string key;  // the key whose value is being read
+    };
+    std::map<std::string, int> out;
+    std::vector<Level> stack;
+    std::string last;
+    bool have_string = false;
+    int line = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\n') {
+            line++;
+        } else if (c == '"') {
+            size_t start = i++;
+            while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
+            last = Json::parse(text.substr(start, i - start + 1)).get<std::string>();
+            have_string = true;
+        } else if (c == ':') {
+            if (have_string && !stack.empty() && stack.back().object) {
+                Level& l = stack.back();
+                l.key = last;
+                out.emplace(l.path.empty() ? last : l.path + kSep + last, line);
+            }
+            have_string = false;
+        } else if (c == '{' || c == '[') {
+            std::string path;
+            if (!stack.empty()) {
+                const Level& l = stack.back();
+                std::string part = l.object ? l.key : std::string("[]");
+                path = l.path.empty() ? part : l.path + kSep + part;
+            }
+            stack.push_back({c == '{', path, {}});
+            have_string = false;
+        } else if (c == '}' || c == ']') {
+            if (!stack.empty()) stack.pop_back();
+            have_string = false;
+        } else if (c == ',') {
+            have_string = false;
+        }
+    }
+    return out;
+}
+
+class Checker {
+public:
+    Checker(std::string_view text, const std::string& label) : label_(label), lines_(key_lines(text)) {}
+
+    Status fail(const std::vector<std::string>& path, const std::string& what) const {
+        std::string joined, dotted;
+        for (const auto& p : path) {
+            joined += (joined.empty() ? "" : std::string(1, kSep)) + p;
+            dotted += (dotted.empty() ? "" : ".") + p;
+        }
+        auto it = lines_.find(joined);
+        int line = it == lines_.end() ? 1 : it->second;
+        return Status::fail(label_ + ":" + std::to_string(line) + ": " +
+                            (dotted.empty() ? "" : dotted + ": ") + what);
+    }
+
+private:
+    std::string label_;
+    std::map<std::string, int> lines_;
+};
+
+std::string shown(const Json& j) {
+    std::string s = j.dump();
+    return s.size() > 40 ? s.substr(0, 37) + "..." : s;
+}
+
+Status read_seconds(const Json& j, const std::vector<std::string>& path, const Checker& ck,
+                    std::optional<double>* out) {
+    if (!j.is_number() || !std::isfinite(j.get<double>()) || j.get<double>() < 0 ||
+        j.get<double>() > kMaxSeconds)
+        return ck.fail(path, "expected seconds from 0 to " + std::to_string(static_cast<int>(kMaxSeconds)) +
+                                 ", got " + shown(j));
+    *out = j.get<double>();
+    return Status::ok();
+}
+
+Status read_bool(const Json& j, const std::vector<std::string>& path, const Checker& ck,
+                 std::optional<bool>* out) {
+    if (!j.is_boolean()) return ck.fail(path, "expected true or false, got " + shown(j));
+    *out = j.get<bool>();
+    return Status::ok();
+}
+
+}  // namespace
+
+const char* ad_net_name(AdNet net) {
+    return kNetNames[static_cast<int>(net)];
+}
+
+const char* ad_kind_name(AdKind kind) {
+    return kKindNames[static_cast<int>(kind)];
+}
+
+void AdsConfig::Entry::apply_to(AdBehaviour& b) const {
+    if (fill) b.fill = *fill;
+    if (code) b.code = *code;
+    if (message) b.message = *message;
+    if (latency) b.latency = *latency;
+    if (duration) b.duration = *duration;
+    if (watched) b.watched = *watched;
+}
+
+std::filesystem::path AdsConfig::bundled_file() {
+    return Assets::file(kBundledName);
+}
+
+Status AdsConfig::parse(std::string_view text, const std::string& label, AdsConfig* out) {
+    Json doc;
+    try {
+        doc = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        size_t pos = std::min(static_cast<size_t>(e.byte), text.size());
+        size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + pos, '\n'));
+        std::string what = e.what();
+        auto p = what.find("parse error");
+        if (p != std::string::npos) what = what.substr(p);
+        return Status::fail(label + ":" + std::to_string(line) + ": malformed JSON: " + what);
+    }
+    Checker ck(text, label);
+    if (!doc.is_object())
+        return ck.fail({}, "expected an object with the sections \"direct\" and \"mediation\"");
+
+    AdsConfig cfg;
+    auto read_entry = [&](const Json& j, std::vector<std::string> path, Entry* e) -> Status {
+        if (!j.is_object()) return ck.fail(path, "expected an object, got " + shown(j));
+        for (const auto& [key, v] : j.items()) {
+            auto at = path;
+            at.push_back(key);
+            Status s;
+            if (key == "fill") {
+                s = read_bool(v, at, ck, &e->fill);
+            } else if (key == "watched") {
+                s = read_bool(v, at, ck, &e->watched);
+            } else if (key == "latency") {
+                s = read_seconds(v, at, ck, &e->latency);
+            } else if (key == "duration") {
+                s = read_seconds(v, at, ck, &e->duration);
+            } else if (key == "code") {
+                if (!v.is_number_integer() || v.get<int64_t>() < std::numeric_limits<int>::min() ||
+                    v.get<int64_t>() > std::numeric_limits<int>::max())
+                    s = ck.fail(at, "expected a whole number, got " + shown(v));
+                else
+                    e->code = static_cast<int>(v.get<int64_t>());
+            } else if (key == "message") {
+                if (!v.is_string())
+                    s = ck.fail(at, "expected a text, got " + shown(v));
+                else
+                    e->message = v.get<std::string>();
+            } else {
+                s = ck.fail(at, "unknown key (fill, code, message, latency, duration, watched)");
+            }
+            if (!s) return s;
+        }
+        return Status::ok();
+    };
+
+    for (const auto& [net_name, net] : doc.items()) {
+        auto net_it = std::find(std::begin(kNetNames), std::end(kNetNames), net_name);
+        if (net_it == std::end(kNetNames)) return ck.fail({net_name}, "unknown section (direct, mediation)");
+        if (!net.is_object()) return ck.fail({net_name}, "expected an object, got " + shown(net));
+        Network& n = cfg.nets_[static_cast<size_t>(net_it - std::begin(kNetNames))];
+        for (const auto& [part, body] : net.items()) {
+            if (part == "defaults") {
+                if (Status s = read_entry(body, {net_name, part}, &n.defaults); !s) return s;
+            } else if (part == "kinds" || part == "units") {
+                if (!body.is_object())
+                    return ck.fail({net_name, part}, "expected an object, got " + shown(body));
+                for (const auto& [name, entry] : body.items()) {
+                    std::vector<std::string> at{net_name, part, name};
+                    if (part == "units") {
+                        if (name.empty()) return ck.fail(at, "an ad unit needs a name");
+                        if (Status s = read_entry(entry, at, &n.units[name]); !s) return s;
+                        continue;
+                    }
+                    auto kind_it = std::find(std::begin(kKindNames), std::end(kKindNames), name);
+                    if (kind_it == std::end(kKindNames))
+                        return ck.fail(at, "unknown kind (banner, rect, interstitial, rewarded, appopen)");
+                    Entry* e = &n.kinds[static_cast<size_t>(kind_it - std::begin(kKindNames))];
+                    if (Status s = read_entry(entry, at, e); !s) return s;
+                }
+            } else {
+                return ck.fail({net_name, part}, "unknown key (defaults, kinds, units)");
+            }
+        }
+    }
+    *out = std::move(cfg);
+    return Status::ok();
+}
+
+Status AdsConfig::load(const std::filesystem::path& file, AdsConfig* out) {
+    std::string text;
+    if (Status s = read_file_bounded(file, kMaxBytes, &text); !s) return s;
+    return parse(text, file.string(), out);
+}
+
+Status AdsConfig::check_file(const std::string& file) {
+    AdsConfig unused;
+    return load(file.empty() ? bundled_file() : std::filesystem::path(file), &unused);
+}
+
+AdBehaviour AdsConfig::resolve(AdNet net, AdKind kind, std::string_view unit) const {
+    const Network& n = nets_[static_cast<size_t>(net)];
+    AdBehaviour b;
+    n.defaults.apply_to(b);
+    n.kinds[static_cast<size_t>(kind)].apply_to(b);
+    if (auto it = n.units.find(unit); it != n.units.end()) it->second.apply_to(b);
+    return b;
+}
+
+}  // namespace engine
