@@ -54,9 +54,11 @@ bool Platform::open_url(std::string_view url) {
 }
 
 void Platform::quit() {
+    Engine* e = Engine::current();
+    if (e && e->quit_requested()) return;  // quitting once is enough
     Trace::event("quit");
     if (PlatformHandler* h = handler()) h->quit();
-    if (Engine* e = Engine::current()) e->request_quit();
+    if (e) e->request_quit();
 }
 
 void Platform::vibrate() {

@@ -26,7 +26,7 @@ public:
     // no spaces or control characters): writes {"ev":"url","url":...} and hands it to the handler.
     // Any other address is refused with one log line; returns whether it was accepted.
     static bool open_url(std::string_view url);
-    // Asks the engine to quit and writes {"ev":"quit"}.
+    // Asks the engine to quit and writes {"ev":"quit"} (once: nothing more once quit was asked).
     static void quit();
     // Writes {"ev":"vibrate"} and vibrates through the handler.
     static void vibrate();

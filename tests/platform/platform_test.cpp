@@ -86,6 +86,7 @@ TEST_F(PlatformServices, QuitAndVibrateGoToTheTraceAndTheDevice) {
     Platform::vibrate();
     EXPECT_FALSE(engine_->quit_requested());
     Platform::quit();
+    Platform::quit();  // a second press of the exit control changes nothing
     EXPECT_TRUE(engine_->quit_requested());
     ASSERT_EQ(trace_.size(), 2u);
     EXPECT_EQ(trace_[0]["ev"], "vibrate");

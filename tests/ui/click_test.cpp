@@ -198,8 +198,8 @@ TEST_F(ScriptClicks, ProbeSeesGroupsWithNoOpacityAsInvisible) {
 
 class SceneBindings : public uitest::UiAssetsFixture {
 protected:
-    // A menu scene whose button carries `calls` as its on_click.
-    engine::Status load(const std::string& calls) {
+    // A menu scene whose button carries `calls` as its on_click, and `more` other fields.
+    engine::Status load(const std::string& calls, const std::string& more = "") {
         dir_.write("scenes/Menu.json", R"({"objects": [
           {"name": "Logic", "components": [{"type": "UiTarget"}]},
           {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
@@ -207,8 +207,8 @@ protected:
             {"name": "RateBtn", "components": [
               {"type": "RectTransform", "fields": {"size_delta": [200, 80]}},
               {"type": "Image", "fields": {"color": "#ffffffcc"}},
-              {"type": "Button", "fields": {"on_click": )" +
-                                           calls + R"(}}]}]}]})");
+              {"type": "Button", "fields": {)" +
+                                           more + R"("on_click": )" + calls + R"(}}]}]}]})");
         return engine_->load_first_scene("Menu");
     }
 };
@@ -225,6 +225,16 @@ TEST_F(SceneBindings, LoadAndCallWhatTheSceneBinds) {
     auto* logic = engine::find_object("Logic")->get_component<uitest::UiTarget>();
     EXPECT_EQ(logic->calls, (std::vector<std::string>{"Say market://details?id=x", "Count 0", "Ping"}));
     EXPECT_EQ(engine::find_object("Popup"), nullptr);
+}
+
+TEST_F(SceneBindings, ControlFieldsComeFromTheScene) {
+    const char* ping = R"([{"target": "Logic", "component": "UiTarget", "operation": "Ping"}])";
+    ASSERT_TRUE(load(ping, R"("interactable": false, "pressed_color": "#80808080", )").is_ok());
+    auto* b = engine::find_object("RateBtn")->get_component<engine::Button>();
+    EXPECT_FALSE(b->interactable);
+    EXPECT_EQ(b->pressed_color, engine::Color(128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 128 / 255.0f));
+    std::string detail;
+    EXPECT_EQ(ui_->click("RateBtn", &detail), engine::UiSystem::ClickResult::NotClickable);
 }
 
 TEST_F(SceneBindings, BadBindingsFailTheLoadNamingTheField) {
