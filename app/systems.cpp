@@ -46,7 +46,7 @@ engine::Status install_systems(engine::Engine& engine, const Options& options) {
     engine.add_system(std::make_unique<engine::RemoteConfig>(rc));
     engine.add_system(std::make_unique<engine::Analytics>(analytics_options(engine.config())));
     engine.add_system(std::make_unique<engine::AnimationSystem>());
-    engine.add_system(std::make_unique<engine::AudioSystem>());
+    engine.add_system(std::make_unique<engine::AudioSystem>(engine::make_audio_backend(options.headless)));
     engine.add_system(std::make_unique<engine::ParticleSystemUpdater>());
     engine.add_system(std::make_unique<engine::UiSystem>());
     engine.add_system(std::make_unique<engine::RenderWorld>());

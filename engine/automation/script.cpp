@@ -1,5 +1,6 @@
 #include "engine/automation/script.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -64,6 +65,69 @@ bool parse_number(const std::string& s, double* out) {
     return true;
 }
 
+// Splits a line into words; "double quotes" keep spaces inside one word.
+bool split_words(const std::string& line, std::vector<std::string>* out, std::string* error) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i >= line.size()) break;
+        std::string w;
+        if (line[i] == '"') {
+            size_t end = line.find('"', i + 1);
+            if (end == std::string::npos) {
+                *error = "a quote is not closed";
+                return false;
+            }
+            w = line.substr(i + 1, end - i - 1);
+            i = end + 1;
+        } else {
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) w += line[i++];
+        }
+        parts.push_back(std::move(w));
+    }
+    *out = std::move(parts);
+    return true;
+}
+
+std::string join(const std::vector<std::string>& v, size_t from, size_t to) {
+    std::string out;
+    for (size_t i = from; i < to && i < v.size(); ++i) {
+        if (!out.empty()) out += ' ';
+        out += v[i];
+    }
+    return out;
+}
+
+// Names may hold spaces ("Mouse X", "Main Camera"): the words that make up a name are joined.
+void normalise_arguments(ScriptCommand& c) {
+    auto& a = c.args;
+    double num = 0;
+    if (a.empty()) return;
+    if (c.name == "axis" && a.size() > 2) {
+        a = {join(a, 0, a.size() - 1), a.back()};
+    } else if ((c.name == "press" || c.name == "release" || c.name == "tap" || c.name == "click" ||
+                c.name == "lookat" || c.name == "screenshot") &&
+               a.size() > 1) {
+        a = {join(a, 0, a.size())};
+    } else if (c.name == "teleport") {
+        bool all_numbers = a.size() == 3;
+        for (auto& w : a) all_numbers = all_numbers && parse_number(w, &num);
+        if (!all_numbers && a.size() > 1) {
+            if (parse_number(a.back(), &num))
+                a = {join(a, 0, a.size() - 1), a.back()};
+            else
+                a = {join(a, 0, a.size())};
+        }
+    } else if (c.name == "probe") {
+        size_t first_field = 1;
+        while (first_field < a.size() && a[first_field].find('.') == std::string::npos) ++first_field;
+        std::vector<std::string> out{join(a, 0, first_field)};
+        out.insert(out.end(), a.begin() + static_cast<long>(first_field), a.end());
+        a = std::move(out);
+    }
+}
+
 }  // namespace
 
 Status Script::parse(const std::string& text, const std::string& file, Script* out) {
@@ -76,11 +140,11 @@ Status Script::parse(const std::string& text, const std::string& file, Script* o
         ++line_no;
         auto hash = raw.find('#');
         std::string line = hash == std::string::npos ? raw : raw.substr(0, hash);
-        std::istringstream words(line);
-        std::vector<std::string> parts;
-        for (std::string w; words >> w;) parts.push_back(w);
-        if (parts.empty()) continue;
         std::string where = file + ":" + std::to_string(line_no) + ": ";
+        std::vector<std::string> parts;
+        std::string split_error;
+        if (!split_words(line, &parts, &split_error)) return Status::fail(where + split_error);
+        if (parts.empty()) continue;
         double t = 0;
         if (!parse_number(parts[0], &t) || t < 0)
             return Status::fail(where + "expected a time in seconds first, got '" + parts[0] + "'");
@@ -91,6 +155,7 @@ Status Script::parse(const std::string& text, const std::string& file, Script* o
         c.args.assign(parts.begin() + 2, parts.end());
         c.file = file;
         c.line = line_no;
+        normalise_arguments(c);
         std::string err;
         if (!ScriptCommands::known(c.name, c.args.size(), &err)) return Status::fail(where + err);
         // Arguments whose form is fixed are checked now, not when the run reaches them.

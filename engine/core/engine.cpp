@@ -67,8 +67,8 @@ Engine::~Engine() {
     active_.reset();
     persistent_.reset();
     while (!systems_.empty()) systems_.pop_back();
-    if (Dispatcher::current() == &dispatcher_) Dispatcher::set_current(nullptr);
     g_current = previous_;
+    Dispatcher::set_current(previous_ ? &previous_->dispatcher_ : nullptr);
 }
 
 std::vector<Scene*> Engine::loaded_scenes() const {

@@ -97,13 +97,6 @@ const std::set<std::string> kOverrideKeys = {"path",   "name",     "tag",      "
                                              "static", "position", "rotation", "scale", "component",
                                              "index",  "enabled",  "fields",   "add"};
 
-std::string relative_label(const std::filesystem::path& file) {
-    std::error_code ec;
-    auto rel = std::filesystem::relative(file, Assets::root().parent_path(), ec);
-    if (ec || rel.empty() || rel.native().rfind("..", 0) == 0) return file.string();
-    return rel.string();
-}
-
 }  // namespace
 
 SceneBuilder::SceneBuilder(Scene& scene, bool live) : scene_(scene), live_(live) {}
@@ -278,7 +271,7 @@ Status SceneBuilder::build_object(const Json& j, GameObject* parent, GameObject*
 
 Status SceneBuilder::build_template_root(const Template& tpl, GameObject* parent, GameObject** out,
                                          int depth) {
-    std::string file = relative_label(tpl.file());
+    std::string file = asset_label(tpl.file());
     // The template's root is its own scope: build it, then its references resolve below it.
     const Json& root = tpl.root();
     if (!root.is_object()) return Status::fail(file + ": field 'root': expected an object");
@@ -438,28 +431,6 @@ Status SceneBuilder::build_scene_document(const Json& doc, const std::string& fi
     return apply_fields();
 }
 
-Status read_json_file(const std::filesystem::path& path, Json* out) {
-    std::ifstream in(path);
-    std::string label = relative_label(path);
-    if (!in) return Status::fail(label + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        *out = Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
-        // nlohmann reports a byte offset; turn it into a line number.
-        std::string text = ss.str();
-        size_t pos = std::min(static_cast<size_t>(e.byte), text.size());
-        int line =
-            1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(pos), '\n'));
-        std::string what = e.what();
-        auto p = what.find("parse error");
-        if (p != std::string::npos) what = what.substr(p);
-        return Status::fail(label + ":" + std::to_string(line) + ": malformed JSON: " + what);
-    }
-    return Status::ok();
-}
-
 // ---------------- Template ----------------
 
 std::filesystem::path AssetLoader<Template>::file(const std::string& name) {
@@ -477,7 +448,7 @@ std::unique_ptr<Template> AssetLoader<Template>::load(const std::filesystem::pat
         return nullptr;
     }
     if (!doc.is_object() || !doc.contains("root") || !doc["root"].is_object()) {
-        if (error) *error = relative_label(file) + ": field 'root': expected the template's root object";
+        if (error) *error = asset_label(file) + ": field 'root': expected the template's root object";
         return nullptr;
     }
     auto t = std::make_unique<Template>();
@@ -549,7 +520,7 @@ Status validate_scene_file(std::string_view scene_name) {
     if (!s) return s;
     Scene scratch{std::string(scene_name)};
     SceneBuilder b(scratch, false);
-    return b.build_scene_document(doc, relative_label(path));
+    return b.build_scene_document(doc, asset_label(path));
 }
 
 Status validate_template_file(std::string_view template_name) {

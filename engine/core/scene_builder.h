@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/fields.h"
+#include "engine/core/jsonfile.h"
 #include "engine/core/status.h"
 
 namespace engine {
@@ -61,7 +62,5 @@ private:
     std::vector<Component*> created_;
     std::vector<GameObject*> built_roots_;
 };
-
-Status read_json_file(const std::filesystem::path& path, Json* out);
 
 }  // namespace engine
