@@ -7,6 +7,7 @@
 #include "engine/core/core.h"
 #include "engine/core/scene_builder.h"
 #include "engine/input/inputsystem.h"
+#include "engine/physics/physicsworld.h"
 #include "engine/render/nullrenderer.h"
 #include "engine/render/particlesystemupdater.h"
 #include "engine/render/renderworld.h"
@@ -45,6 +46,7 @@ engine::Status install_systems(engine::Engine& engine, const Options& options) {
     rc.data_dir = engine.config().data_dir;
     engine.add_system(std::make_unique<engine::RemoteConfig>(rc));
     engine.add_system(std::make_unique<engine::Analytics>(analytics_options(engine.config())));
+    engine.add_system(std::make_unique<engine::PhysicsWorld>());
     engine.add_system(std::make_unique<engine::AnimationSystem>());
     engine.add_system(std::make_unique<engine::AudioSystem>(engine::make_audio_backend(options.headless)));
     engine.add_system(std::make_unique<engine::ParticleSystemUpdater>());
