@@ -1,20 +1,126 @@
 // The windowed half of the application: the window, its loop, and screenshots.
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
 #include "app/systems.h"
+#include "engine/automation/script.h"
 #include "engine/core/core.h"
+#include "engine/platform/desktopservices.h"
+#include "engine/platform/eventpump.h"
+#include "engine/platform/platformservices.h"
+#include "engine/platform/window.h"
+#include "engine/render/gl/glrenderer.h"
+#include "engine/render/renderworld.h"
 
 namespace app {
 
+namespace {
+
+// A frame never counts for more than this (seconds), so a stall (a dragged window, a breakpoint)
+// does not throw the game forward.
+constexpr double kMaxFrameTime = 0.1;
+constexpr double kFirstFrameTime = 1.0 / 60.0;
+
+// The run's frame, second and script limits, as a headless run keeps them.
+bool limits_reached(const engine::Engine& eng, const Options& opt, const engine::ScriptRunner* runner,
+                    double script_end) {
+    if (opt.frames && eng.clock().frame >= *opt.frames) return true;
+    if (opt.seconds && eng.clock().unscaled >= *opt.seconds - 1e-9) return true;
+    return runner && runner->finished() && eng.clock().unscaled >= script_end - 1e-9;
+}
+
+}  // namespace
+
 bool windowed_available() {
-    return false;
+    return engine::Window::available();
 }
 
-int run_windowed(engine::Engine&, const Options&, engine::ScriptRunner*) {
-    return 2;
+int run_windowed(engine::Engine& eng, const Options& opt, engine::ScriptRunner* runner) {
+    engine::WindowOptions wo;
+    wo.width = opt.window_width;
+    wo.height = opt.window_height;
+    wo.fullscreen = opt.fullscreen;
+    std::string error;
+    std::unique_ptr<engine::Window> window = engine::Window::open(wo, &error);
+    if (!window) {
+        std::fprintf(stderr, "nightshore: %s\n", error.c_str());
+        return 2;
+    }
+    engine::GlRenderer* renderer = eng.system<engine::GlRenderer>();
+    if (renderer) {
+        if (engine::Status s = renderer->init_context(); !s) {
+            std::fprintf(stderr, "nightshore: %s\n", s.message().c_str());
+            return 2;
+        }
+        renderer->set_present(true);
+    }
+    int status = 0;
+    {
+        engine::EventPump pump(eng, *window);
+        auto previous = engine::Platform::set_handler(std::make_unique<engine::DesktopServices>(pump));
+        const double script_end = runner ? runner->script().end_time() + 1.0 : -1.0;
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point last = Clock::now();
+        bool first = true;
+        for (;;) {
+            pump.poll();
+            // Closing the window is the application quitting.
+            if (pump.close_requested() && !eng.quit_requested()) engine::Platform::quit();
+            if (eng.quit_requested() || limits_reached(eng, opt, runner, script_end)) break;
+            const Clock::time_point now = Clock::now();
+            const double dt =
+                first ? kFirstFrameTime
+                      : std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, kMaxFrameTime);
+            last = now;
+            first = false;
+            eng.step(dt);
+            pump.apply_cursor();
+            window->swap();
+            // A minimised window is not waited for by the display.
+            if (window->minimized()) std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+        if (!opt.screenshot.empty()) {
+            engine::Status s = renderer ? renderer->write_screenshot(opt.screenshot)
+                                        : engine::Status::fail("this run has no renderer that can draw");
+            if (!s) {
+                std::fprintf(stderr, "nightshore: --screenshot %s: %s\n", opt.screenshot.c_str(),
+                             s.message().c_str());
+                status = 2;
+            }
+        }
+        engine::Platform::set_handler(std::move(previous));
+    }
+    if (renderer) renderer->release_context();
+    return status;
 }
 
-void write_final_screenshot(engine::Engine&, const std::string& path) {
-    engine::Log::error("screenshot " + path + ": this build has no renderer that can draw");
+void write_final_screenshot(engine::Engine& eng, const std::string& path) {
+    // A headless run has no window: the last frame is drawn once, offscreen (EGL, no display).
+    engine::WindowOptions wo;
+    wo.offscreen = true;
+    wo.vsync = false;
+    if (auto* world = eng.system<engine::RenderWorld>()) {
+        wo.width = world->screen_width();
+        wo.height = world->screen_height();
+    }
+    std::string error;
+    std::unique_ptr<engine::Window> window = engine::Window::open(wo, &error);
+    if (!window) {
+        engine::Log::error("screenshot " + path + ": no offscreen graphics context (" + error + ")");
+        return;
+    }
+    engine::GlRenderer renderer;  // the active renderer while it lives
+    engine::Status s = renderer.init_context();
+    if (s) {
+        renderer.render();
+        s = renderer.write_screenshot(path);
+    }
+    if (!s) engine::Log::error("screenshot " + path + ": " + s.message());
+    renderer.release_context();
 }
 
 }  // namespace app

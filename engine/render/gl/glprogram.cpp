@@ -1,0 +1,87 @@
+#include "engine/render/gl/glprogram.h"
+
+#include <epoxy/gl.h>
+
+#include <string>
+
+#include "engine/render/gl/glshaders.h"
+
+namespace engine {
+
+namespace {
+
+std::string shader_log(GLuint shader) {
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<size_t>(length > 0 ? length : 1), '\0');
+    glGetShaderInfoLog(shader, length, nullptr, log.data());
+    while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
+    return log;
+}
+
+GLuint compile(GLenum stage, const char* source, bool es, std::string* error) {
+    const char* parts[] = {glshaders::prefix(es), source};
+    GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 2, parts, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        *error = shader_log(shader);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+Status GlProgram::build(const char* name, const char* vertex, const char* fragment, bool es) {
+    release();
+    std::string error;
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex, es, &error);
+    if (!vs) return Status::fail(std::string(name) + " vertex shader: " + error);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, es, &error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return Status::fail(std::string(name) + " fragment shader: " + error);
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<size_t>(length > 0 ? length : 1), '\0');
+        glGetProgramInfoLog(program, length, nullptr, log.data());
+        glDeleteProgram(program);
+        return Status::fail(std::string(name) + " program: " + log.c_str());
+    }
+    id_ = program;
+    return Status::ok();
+}
+
+void GlProgram::release() {
+    if (id_) glDeleteProgram(id_);
+    id_ = 0;
+    locations_.clear();
+}
+
+void GlProgram::use() const {
+    glUseProgram(id_);
+}
+
+int GlProgram::uniform(const char* name) {
+    auto it = locations_.find(std::string_view(name));
+    if (it != locations_.end()) return it->second;
+    int location = glGetUniformLocation(id_, name);
+    locations_.emplace(name, location);
+    return location;
+}
+
+}  // namespace engine

@@ -1,0 +1,147 @@
+#include "engine/ui/gl/gluirenderer.h"
+
+#include <epoxy/gl.h>
+
+#include "engine/core/assets.h"
+#include "engine/core/log.h"
+#include "engine/render/gl/glshaders.h"
+#include "engine/render/gl/gltexturecache.h"
+
+namespace engine {
+
+namespace {
+const char* const kFontFiles[2] = {"fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf"};
+}  // namespace
+
+GlUiRenderer::GlUiRenderer(GlTextureCache& textures) : textures_(textures) {}
+
+GlUiRenderer::~GlUiRenderer() = default;
+
+Status GlUiRenderer::init(bool es) {
+    Status s = program_.build("interface", glshaders::kInterfaceVertex, glshaders::kInterfaceFragment, es);
+    if (!s) return s;
+    program_.use();
+    glUniform1i(program_.uniform("u_texture"), 0);
+    glGenVertexArrays(1, &vertex_array_);
+    glGenBuffers(1, &vertex_buffer_);
+    glBindVertexArray(vertex_array_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
+    const GLsizei stride = sizeof(Vertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+    glBindVertexArray(0);
+    return Status::ok();
+}
+
+void GlUiRenderer::release() {
+    program_.release();
+    if (vertex_array_) glDeleteVertexArrays(1, &vertex_array_);
+    if (vertex_buffer_) glDeleteBuffers(1, &vertex_buffer_);
+    vertex_array_ = vertex_buffer_ = 0;
+    // The glyph textures belong to the texture cache, which frees them.
+    face_textures_.clear();
+}
+
+FontAtlas* GlUiRenderer::font(bool bold) {
+    const int i = bold ? 1 : 0;
+    if (!fonts_[i] && !font_failed_[i]) {
+        std::string error;
+        fonts_[i] = FontAtlas::load(Assets::file(kFontFiles[i]), &error);
+        if (!fonts_[i]) {
+            font_failed_[i] = true;
+            Log::error("interface font: " + error +
+                       (bold ? " (bold texts use the regular face)" : " (no texts)"));
+        }
+    }
+    if (!fonts_[i] && bold) return font(false);
+    return fonts_[i].get();
+}
+
+unsigned GlUiRenderer::face_texture(const FontAtlas::Face& face) {
+    auto it = face_textures_.find(&face);
+    if (it != face_textures_.end()) return it->second;
+    unsigned id = textures_.alpha_texture(&face, face.width, face.height, face.coverage.data());
+    face_textures_.emplace(&face, id);
+    return id;
+}
+
+const FontAtlas::Layout* GlUiRenderer::text_layout(const UiDrawItem& item) {
+    FontAtlas* f = font(item.bold);
+    if (!f) return nullptr;
+    CachedText& c = texts_[item.graphic];
+    if (c.layout.face == nullptr || c.text != *item.text || c.pixels != item.font_pixels ||
+        !(c.rect == item.rect) || c.alignment != item.alignment || c.bold != item.bold) {
+        c.text = *item.text;
+        c.pixels = item.font_pixels;
+        c.rect = item.rect;
+        c.alignment = item.alignment;
+        c.bold = item.bold;
+        f->layout(c.text, c.pixels, c.rect, c.alignment, &c.layout);
+    }
+    c.used = frame_;
+    return &c.layout;
+}
+
+void GlUiRenderer::quad(unsigned texture, bool glyphs, float x0, float y0, float x1, float y1, float u0,
+                        float v0, float u1, float v1, const Color& c) {
+    if (batches_.empty() || batches_.back().texture != texture || batches_.back().glyphs != glyphs)
+        batches_.push_back({texture, glyphs, static_cast<int>(vertices_.size()), 0});
+    const Vertex a{x0, y0, u0, v0, c.r, c.g, c.b, c.a}, b{x1, y0, u1, v0, c.r, c.g, c.b, c.a},
+        d{x0, y1, u0, v1, c.r, c.g, c.b, c.a}, e{x1, y1, u1, v1, c.r, c.g, c.b, c.a};
+    vertices_.insert(vertices_.end(), {a, b, d, d, b, e});
+    batches_.back().count += 6;
+}
+
+void GlUiRenderer::draw(const std::vector<UiDrawItem>& items, int width, int height) {
+    ++frame_;
+    draw_calls_ = 0;
+    vertices_.clear();
+    batches_.clear();
+    for (const UiDrawItem& item : items) {
+        const UiRect& r = item.rect;
+        if (item.kind == GraphicKind::Text) {
+            if (!item.text) continue;
+            const FontAtlas::Layout* layout = text_layout(item);
+            if (!layout || layout->quads.empty()) continue;
+            const unsigned tex = face_texture(*layout->face);
+            for (const auto& q : layout->quads)
+                quad(tex, true, q.x0, q.y0, q.x1, q.y1, q.u0, q.v0, q.u1, q.v1, item.color);
+        } else {
+            const unsigned tex = item.sprite ? textures_.sprite_texture(*item.sprite) : textures_.white();
+            quad(tex, false, r.x, r.y, r.x + r.width, r.y + r.height, 0, 0, 1, 1, item.color);
+        }
+    }
+    // Texts no longer drawn are forgotten now and then.
+    if (frame_ % 120 == 0)
+        for (auto it = texts_.begin(); it != texts_.end();)
+            it = it->second.used + 120 < frame_ ? texts_.erase(it) : std::next(it);
+    if (vertices_.empty()) return;
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glViewport(0, 0, width, height);
+    program_.use();
+    glUniform2f(program_.uniform("u_screen"), static_cast<float>(width), static_cast<float>(height));
+    glBindVertexArray(vertex_array_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    const int glyph_uniform = program_.uniform("u_glyphs");
+    for (const Batch& b : batches_) {
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glUniform1i(glyph_uniform, b.glyphs ? 1 : 0);
+        glDrawArrays(GL_TRIANGLES, b.first, b.count);
+        ++draw_calls_;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+// Draws the interface with OpenGL: every item of the interface system's draw list, in its order,
+// over what the cameras drew. Images and raw images are their sprite (or a plain rectangle) in the
+// item's colour; texts are laid out with the bundled font (fonts/DejaVuSans.ttf, the bold face
+// from fonts/DejaVuSans-Bold.ttf) at the item's size in screen pixels. Quads that share a texture
+// go in one draw call. Needs the context its init() ran on.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/status.h"
+#include "engine/render/gl/glprogram.h"
+#include "engine/ui/gl/fontatlas.h"
+#include "engine/ui/uisystem.h"
+
+namespace engine {
+
+class GlTextureCache;
+
+class GlUiRenderer {
+public:
+    explicit GlUiRenderer(GlTextureCache& textures);
+    ~GlUiRenderer();
+    GlUiRenderer(const GlUiRenderer&) = delete;
+    GlUiRenderer& operator=(const GlUiRenderer&) = delete;
+
+    Status init(bool es);
+    void release();
+    // Draws over the bound framebuffer of `width` x `height` pixels.
+    void draw(const std::vector<UiDrawItem>& items, int width, int height);
+    int draw_calls() const { return draw_calls_; }
+
+private:
+    struct Vertex {
+        float x, y, u, v, r, g, b, a;
+    };
+    struct Batch {
+        unsigned texture = 0;
+        bool glyphs = false;
+        int first = 0, count = 0;
+    };
+    struct CachedText {
+        std::string text;
+        float pixels = 0;
+        UiRect rect;
+        TextAlignment alignment = TextAlignment::UpperLeft;
+        bool bold = false;
+        FontAtlas::Layout layout;
+        uint64_t used = 0;  // frame last drawn
+    };
+
+    FontAtlas* font(bool bold);
+    const FontAtlas::Layout* text_layout(const UiDrawItem& item);
+    unsigned face_texture(const FontAtlas::Face& face);
+    void quad(unsigned texture, bool glyphs, float x0, float y0, float x1, float y1, float u0, float v0,
+              float u1, float v1, const Color& c);
+
+    GlTextureCache& textures_;
+    GlProgram program_;
+    unsigned vertex_array_ = 0, vertex_buffer_ = 0;
+    std::unique_ptr<FontAtlas> fonts_[2];
+    bool font_failed_[2] = {false, false};
+    std::unordered_map<const FontAtlas::Face*, unsigned> face_textures_;
+    std::unordered_map<const Graphic*, CachedText> texts_;
+    std::vector<Vertex> vertices_;
+    std::vector<Batch> batches_;
+    uint64_t frame_ = 0;
+    int draw_calls_ = 0;
+};
+
+}  // namespace engine
