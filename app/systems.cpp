@@ -8,6 +8,7 @@
 #include "engine/core/scene_builder.h"
 #include "engine/input/inputsystem.h"
 #include "engine/physics/physicsworld.h"
+#include "engine/render/gl/glrenderer.h"
 #include "engine/render/nullrenderer.h"
 #include "engine/render/particlesystemupdater.h"
 #include "engine/render/renderworld.h"
@@ -52,7 +53,10 @@ engine::Status install_systems(engine::Engine& engine, const Options& options) {
     engine.add_system(std::make_unique<engine::ParticleSystemUpdater>());
     engine.add_system(std::make_unique<engine::UiSystem>());
     engine.add_system(std::make_unique<engine::RenderWorld>());
-    if (options.headless) engine.add_system(std::make_unique<engine::NullRenderer>());
+    if (options.headless)
+        engine.add_system(std::make_unique<engine::NullRenderer>());
+    else
+        engine.add_system(std::make_unique<engine::GlRenderer>());
     return engine::Status::ok();
 }
 
