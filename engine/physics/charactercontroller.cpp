@@ -42,8 +42,10 @@ void CharacterController::set_placed(Vec3 centre, uint64_t version) {
     placed_version_ = version;
 }
 
-// One move: the up pass (the requested rise, or the lift of a step), the side pass (collide and
-// slide, walls only), the down pass (the requested fall plus the lift, landing on what is below).
+// One move: the up pass (the requested rise), the side pass (collide and slide, walls only), the
+// down pass (the requested fall, landing on what is below). When the side pass is stopped by
+// something low, it is tried again lifted by the step offset, and the down pass then also takes
+// back the lift.
 struct CharacterController::Pass {
     CharacterController& cc;
     PhysicsWorld::Impl& world;
@@ -53,6 +55,7 @@ struct CharacterController::Pass {
     float cos_limit;
     float start_bottom = 0;  // height of the capsule's lowest point when the move began
     Vec3 heading{0.0f};      // unit direction of the horizontal part of the move
+    float low_contact = 0;   // lowest sideways touch, above the capsule's lowest point (units)
     uint32_t flags = CollisionFlags::none;
 
     SweepHit sweep(Vec3 from, Vec3 dir, float dist) { return world.sweep(rec, shape, from, dir, dist); }
@@ -108,6 +111,8 @@ struct CharacterController::Pass {
             travelled += moved;
             flags |= CollisionFlags::sides;
             record(h, heading, travelled);
+            low_contact =
+                std::min(low_contact, h.point.y - (p.y - rec.shape.half_segment - rec.shape.radius));
             Vec3 nh(h.normal.x, 0, h.normal.z);
             float lh = glm::length(nh);
             if (lh < 1e-6f) break;
@@ -217,31 +222,45 @@ uint32_t CharacterController::move(Vec3 motion) {
     float up = std::max(motion.y, 0.0f);
     float down = std::max(-motion.y, 0.0f);
     float cap_height = rec->shape.half_segment * 2.0f + rec->shape.radius * 2.0f;
-    float lift = 0;
-    if (grounded_ && up == 0 && glm::length(side) > 1e-6f)
-        lift = std::clamp(step_offset, 0.0f, cap_height * 0.5f);
 
-    const Vec3 before = pos;
-    float lifted = 0;
-    if (up + lift > 0) {
-        SweepHit h = pass.sweep(pos, Vec3(0, 1, 0), up + lift);
-        float moved = h.hit ? std::max(0.0f, h.distance - pass.skin) : up + lift;
+    if (up > 0) {
+        SweepHit h = pass.sweep(pos, Vec3(0, 1, 0), up);
+        float moved = h.hit ? std::max(0.0f, h.distance - pass.skin) : up;
         pos.y += moved;
         if (h.hit) {
             pass.record(h, Vec3(0, 1, 0), moved);
-            if (up > 0 && moved < up - 1e-5f) pass.flags |= CollisionFlags::above;
+            if (moved < up - 1e-5f) pass.flags |= CollisionFlags::above;
         }
-        if (up == 0) lifted = moved;
     }
-    pos = pass.slide_side(pos, side);
-    Vec3 landed = pos;
-    if (!pass.fall(landed, down + lifted, lifted)) {
-        // The step led onto a slope too steep to stand on: walk again without stepping.
-        pos = pass.slide_side(before, side);
-        landed = pos;
-        pass.fall(landed, down, 0);
+    const Vec3 before = pos;
+    const uint32_t flags_before = pass.flags;
+    const size_t hits_before = hits_.size();
+    pass.low_contact = 1e30f;
+    Vec3 walked = pass.slide_side(before, side);
+    bool stepped = false;
+    float lift = std::clamp(step_offset, 0.0f, cap_height * 0.5f);
+    if (grounded_ && up == 0 && lift > 0 && pass.low_contact <= lift + 1e-3f) {
+        // Something low was in the way: try again lifted by the step offset, which climbs it if it
+        // is a step (or a walkable slope) and is undone if it leads nowhere better.
+        uint32_t flags_walked = pass.flags;
+        std::vector<ControllerHit> hits_walked = hits_;
+        pass.flags = flags_before;
+        hits_.resize(hits_before);
+        SweepHit h = pass.sweep(before, Vec3(0, 1, 0), lift);
+        float lifted = h.hit ? std::max(0.0f, h.distance - pass.skin) : lift;
+        if (h.hit) pass.record(h, Vec3(0, 1, 0), lifted);
+        Vec3 p = pass.slide_side(before + Vec3(0, lifted, 0), side);
+        bool further = glm::dot(p - before, pass.heading) > glm::dot(walked - before, pass.heading) + 1e-4f;
+        if (lifted > 1e-4f && further && pass.fall(p, down + lifted, lifted)) {
+            walked = p;
+            stepped = true;
+        } else {
+            pass.flags = flags_walked;
+            hits_ = std::move(hits_walked);
+        }
     }
-    pos = landed;
+    if (!stepped) pass.fall(walked, down, 0);
+    pos = walked;
 
     Vec3 delta = pos - start;
     t.set_position(t.position() + delta);

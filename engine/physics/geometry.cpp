@@ -141,6 +141,52 @@ Vec3 closest_point_on_box(Vec3 p, Vec3 centre, math::Quat rotation, Vec3 half) {
     return centre + rotation * local;
 }
 
+SweepResult circle_sweep_rect(math::Vec2 p, math::Vec2 d, float max_t, math::Vec2 half, float r, float* t,
+                              math::Vec2* normal) {
+    using math::Vec2;
+    // Inside the rounded rectangle already?
+    Vec2 q = glm::clamp(p, -half, half);
+    if (glm::dot(p - q, p - q) < r * r) return SweepResult::Inside;
+    float best = max_t;
+    bool hit = false;
+    Vec2 best_n(0.0f);
+    // The four sides, pushed out by r.
+    for (int a = 0; a < 2; ++a) {
+        int b = 1 - a;
+        if (std::abs(d[a]) < 1e-12f) continue;
+        float face = d[a] > 0 ? -(half[a] + r) : half[a] + r;
+        float ft = (face - p[a]) / d[a];
+        if (ft < 0 || ft > best) continue;
+        float along = p[b] + d[b] * ft;
+        if (std::abs(along) > half[b]) continue;
+        best = ft;
+        best_n = Vec2(0.0f);
+        best_n[a] = d[a] > 0 ? -1.0f : 1.0f;
+        hit = true;
+    }
+    // The four corners, rounded by r.
+    for (int i = 0; i < 4; ++i) {
+        Vec2 c((i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y);
+        Vec2 m = p - c;
+        float bq = glm::dot(m, d), cq = glm::dot(m, m) - r * r;
+        if (cq <= 0 || bq > 0) continue;
+        float disc = bq * bq - cq;
+        if (disc < 0) continue;
+        float ct = -bq - std::sqrt(disc);
+        if (ct < 0 || ct > best) continue;
+        Vec2 at = p + d * ct;
+        // Only the corner's own quarter: elsewhere a side is met first.
+        if (std::abs(at.x) <= half.x || std::abs(at.y) <= half.y) continue;
+        best = ct;
+        best_n = glm::normalize(at - c);
+        hit = true;
+    }
+    if (!hit) return SweepResult::Miss;
+    *t = best;
+    *normal = best_n;
+    return SweepResult::Hit;
+}
+
 namespace {
 bool within(Vec3 a, Vec3 b, float r) {
     Vec3 d = a - b;

@@ -26,6 +26,12 @@ math::Vec3 closest_point_on_triangle(math::Vec3 p, math::Vec3 a, math::Vec3 b, m
 math::Vec3 closest_point_on_box(math::Vec3 p, math::Vec3 centre, math::Quat rotation,
                                 math::Vec3 half_extents);
 
+// A circle of radius r moving from p along the unit direction d (two dimensions) against a
+// rectangle centred on the origin with half sizes `half`.
+enum class SweepResult { Miss, Hit, Inside };
+SweepResult circle_sweep_rect(math::Vec2 p, math::Vec2 d, float max_t, math::Vec2 half, float r, float* t,
+                              math::Vec2* normal);
+
 // Touching counts as overlapping (a small tolerance absorbs rounding).
 inline constexpr float kTouchTolerance = 1e-4f;
 bool sphere_overlaps_box(math::Vec3 c, float r, math::Vec3 centre, math::Quat rotation,

@@ -203,6 +203,16 @@ void PhysicsWorld::Impl::wake_around(const btCollisionObject& o) {
     broadphase.aabbTest(mn - pad, mx + pad, waker);
 }
 
+void PhysicsWorld::Impl::grid_put(GridEntry& e, const btCollisionObject& o) {
+    btVector3 mn, mx;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), mn, mx);
+    e.object = &o;
+    if (e.in_grid)
+        grid.update(e, to_vec(mn), to_vec(mx));
+    else
+        grid.insert(e, to_vec(mn), to_vec(mx));
+}
+
 void PhysicsWorld::Impl::attach(ColliderRec& r) {
     Transform& t = r.collider->transform();
     r.synced_version = t.version();
@@ -225,6 +235,7 @@ void PhysicsWorld::Impl::attach(ColliderRec& r) {
             }
             world.addCollisionObject(obj.get(), r.group, mask_for(r.group));
             obj->forceActivationState(r.kind == RecKind::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+            grid_put(r.grid, *obj);
             r.object = std::move(obj);
             break;
         }
@@ -252,6 +263,7 @@ void PhysicsWorld::Impl::attach(ColliderRec& r) {
             body->forceActivationState(DISABLE_DEACTIVATION);
             auto* cc = static_cast<CharacterController*>(r.collider);
             cc->set_placed(to_vec(tf.getOrigin()), t.version());
+            grid_put(r.grid, *body);
             r.object = std::move(body);
             break;
         }
@@ -259,6 +271,7 @@ void PhysicsWorld::Impl::attach(ColliderRec& r) {
 }
 
 void PhysicsWorld::Impl::detach(ColliderRec& r) {
+    grid.remove(r.grid);
     if (r.object) {
         if (r.kind == RecKind::Static && !r.trigger) wake_around(*r.object);
         if (auto* rb = btRigidBody::upcast(r.object.get()))
@@ -361,6 +374,10 @@ void PhysicsWorld::Impl::rebuild_body(BodyRec& b) {
     }
     b.in_world = true;
     b.dirty = false;
+    if (b.solids.empty())
+        grid.remove(b.grid);
+    else
+        grid_put(b.grid, body);
     b.synced_version = t.version();
     b.synced_scale = t.lossy_scale();
 }
@@ -397,7 +414,10 @@ void PhysicsWorld::Impl::sync() {
             body.setInterpolationWorldTransform(tf);
             body.activate(true);
         }
-        if (b.in_world) world.updateSingleAabb(&body);
+        if (b.in_world) {
+            world.updateSingleAabb(&body);
+            if (b.grid.in_grid) grid_put(b.grid, body);
+        }
         b.synced_version = t.version();
     }
     for (auto& rp : colliders) {
@@ -419,6 +439,7 @@ void PhysicsWorld::Impl::sync() {
             body->setWorldTransform(tf);
             body->setInterpolationWorldTransform(tf);  // a teleport: no push from the jump
             world.updateSingleAabb(body);
+            grid_put(r.grid, *body);
             cc->set_placed(centre, t.version());
             continue;
         }
@@ -433,6 +454,7 @@ void PhysicsWorld::Impl::sync() {
         }
         r.object->setWorldTransform(to_bt(r.collider->world_pose()));
         world.updateSingleAabb(r.object.get());
+        grid_put(r.grid, *r.object);
         if (r.kind == RecKind::Static && !r.trigger) wake_around(*r.object);
         r.synced_version = t.version();
     }
@@ -448,6 +470,7 @@ void PhysicsWorld::Impl::write_back() {
         t.set_position(to_vec(tf.getOrigin()));
         t.set_rotation(glm::normalize(to_quat(tf.getRotation())));
         b.synced_version = t.version();
+        if (b.grid.in_grid) grid_put(b.grid, *b.body);
     }
 }
 
@@ -773,7 +796,7 @@ RaycastHit make_hit(const ColliderRec& r, Vec3 o, Vec3 d, const geom::RayResult&
     return h;
 }
 
-struct RayQuery : btBroadphaseRayCallback {
+struct RayQuery {
     Vec3 o, d;
     float max_t;
     LayerMask mask;
@@ -783,33 +806,29 @@ struct RayQuery : btBroadphaseRayCallback {
     RaycastHit best;
     bool hit = false;
 
-    RayQuery(Vec3 origin, Vec3 dir, float len) : o(origin), d(dir), max_t(len) {
-        btVector3 bd = to_bt(dir);
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = bd[i] == 0 ? BT_LARGE_FLOAT : 1.0f / bd[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-        }
-        m_lambda_max = len;
+    RayQuery(Vec3 origin, Vec3 dir, float len) : o(origin), d(dir), max_t(len) {}
+    // Tests the colliders of one grid entry; returns the nearest hit distance so far.
+    float visit(const GridEntry& e) {
+        for_each_collider(static_cast<const btCollisionObject*>(e.object), [&](const ColliderRec& r,
+                                                                               const btTransform& pose) {
+            if (r.trigger && !triggers) return;
+            if (!mask.contains(r.collider->game_object().layer())) return;
+            if (mover && (&r == mover || r.collider->transform().is_child_of(mover->collider->transform())))
+                return;
+            geom::RayResult rr;
+            float limit = (all || !hit) ? max_t : best.distance;
+            if (!ray_collider(r, pose, o, d, limit, &rr)) return;
+            if (all) {
+                all->push_back(make_hit(r, o, d, rr));
+            } else if (!hit || rr.t < best.distance) {
+                best = make_hit(r, o, d, rr);
+                hit = true;
+            }
+        });
+        return (hit && !all) ? best.distance : max_t * 2 + 1;
     }
-    bool process(const btBroadphaseProxy* proxy) override {
-        for_each_collider(static_cast<const btCollisionObject*>(proxy->m_clientObject),
-                          [&](const ColliderRec& r, const btTransform& pose) {
-                              if (r.trigger && !triggers) return;
-                              if (!mask.contains(r.collider->game_object().layer())) return;
-                              if (mover && (&r == mover || r.collider->transform().is_child_of(
-                                                               mover->collider->transform())))
-                                  return;
-                              geom::RayResult rr;
-                              float limit = (all || !hit) ? max_t : best.distance;
-                              if (!ray_collider(r, pose, o, d, limit, &rr)) return;
-                              if (all) {
-                                  all->push_back(make_hit(r, o, d, rr));
-                              } else if (!hit || rr.t < best.distance) {
-                                  best = make_hit(r, o, d, rr);
-                                  hit = true;
-                              }
-                          });
-        return true;
+    void run(QueryGrid& grid) {
+        grid.ray(o, d, max_t, [this](const GridEntry& e) { return visit(e); });
     }
 };
 
@@ -834,6 +853,75 @@ bool mover_meets(const ColliderRec& self, const btBroadphaseProxy* proxy) {
     if (!(proxy->m_collisionFilterGroup & kSolidGroups)) return false;
     auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     return obj != self.object.get() && !in_own_hierarchy(self, obj);
+}
+
+}  // namespace
+
+namespace {
+
+// The mover's capsule swept straight up, down or sideways against a box that stands upright (turned
+// about y only) is a flat problem with an exact answer; this is nearly every sweep in a level of
+// floors, walls and crates. Returns false when the case is not one of those (Bullet's general sweep
+// decides then); true with t < 0 for a miss.
+bool sweep_upright_box(const ColliderRec& self, const btCollisionObject& obj, Vec3 from, Vec3 dir, float len,
+                       float* t, Vec3* normal, Vec3* point) {
+    if (obj.getUserIndex() != kTagCollider) return false;
+    const auto& rec = *static_cast<const ColliderRec*>(obj.getUserPointer());
+    if (rec.shape.kind != ShapeKind::Box) return false;
+    const btTransform& tf = obj.getWorldTransform();
+    const btMatrix3x3& m = tf.getBasis();
+    if (std::abs(m[1][1]) < 0.99999f) return false;  // tilted
+    float r = self.shape.radius, hh = self.shape.half_segment;
+    Vec3 c = to_vec(tf.getOrigin());
+    Vec3 half = rec.shape.half_extents;
+    // The box's x and z axes in the world's ground plane.
+    math::Vec2 ax(m[0][0], m[2][0]), az(m[0][2], m[2][2]);
+    auto local = [&](Vec3 v) { return math::Vec2(v.x * ax.x + v.z * ax.y, v.x * az.x + v.z * az.y); };
+    auto world_dir = [&](math::Vec2 v) {
+        return glm::normalize(Vec3(ax.x * v.x + az.x * v.y, 0, ax.y * v.x + az.y * v.y));
+    };
+    if (dir.x == 0 && dir.z == 0 && std::abs(dir.y) == 1) {
+        // Vertical: the lowest (highest) point of the capsule meets the top (bottom) face, provided
+        // the cap's centre is over the face; otherwise an edge may come first.
+        bool down = dir.y < 0;
+        Vec3 cap = from + Vec3(0, down ? -hh : hh, 0);
+        math::Vec2 lp = local(cap - c);
+        if (std::abs(lp.x) > half.x || std::abs(lp.y) > half.z) return false;
+        float face = down ? c.y + half.y : c.y - half.y;
+        float gap = down ? (cap.y - r) - face : face - (cap.y + r);
+        if (gap < 0) return false;  // already overlapping: the general sweep decides
+        if (gap > len) {
+            *t = -1;
+            return true;
+        }
+        *t = gap;
+        *normal = Vec3(0, down ? 1.0f : -1.0f, 0);
+        *point = Vec3(cap.x, face, cap.z);
+        return true;
+    }
+    if (dir.y != 0) return false;
+    // Sideways: when the box spans part of the capsule's straight section, the capsule meets it as
+    // a circle meets a rectangle.
+    float lo = from.y - hh, hi = from.y + hh;
+    if (c.y + half.y <= lo + 1e-4f || c.y - half.y >= hi - 1e-4f) return false;
+    math::Vec2 lp = local(from - c);
+    math::Vec2 ld = glm::normalize(local(dir));
+    float tt;
+    math::Vec2 n2;
+    switch (geom::circle_sweep_rect(lp, ld, len, math::Vec2(half.x, half.z), r, &tt, &n2)) {
+        case geom::SweepResult::Inside:
+            return false;
+        case geom::SweepResult::Miss:
+            *t = -1;
+            return true;
+        case geom::SweepResult::Hit:
+            break;
+    }
+    *t = tt;
+    *normal = world_dir(n2);
+    Vec3 centre = from + dir * tt;
+    *point = centre - *normal * r;
+    return true;
 }
 
 }  // namespace
@@ -868,7 +956,33 @@ SweepHit PhysicsWorld::Impl::sweep(const ColliderRec& self, const btConvexShape&
     if (distance <= 0) return cb.hit;
     btTransform a(btQuaternion::getIdentity(), to_bt(from));
     btTransform b(btQuaternion::getIdentity(), to_bt(from + dir * distance));
-    world.convexSweepTest(&shape, a, b, cb, 0);
+    // Candidates from the query grid (the swept box), each swept against on its own.
+    btVector3 mn0, mx0, mn1, mx1;
+    shape.getAabb(a, mn0, mx0);
+    shape.getAabb(b, mn1, mx1);
+    mn0.setMin(mn1);
+    mx0.setMax(mx1);
+    // No padding: a floor the skin's gap below a sideways sweep is no candidate at all.
+    grid.box(to_vec(mn0), to_vec(mx0), [&](const GridEntry& e) {
+        auto* obj = const_cast<btCollisionObject*>(static_cast<const btCollisionObject*>(e.object));
+        if (!obj->getBroadphaseHandle() || !mover_meets(self, obj->getBroadphaseHandle())) return;
+        float t;
+        Vec3 n, point;
+        if (sweep_upright_box(self, *obj, from, dir, distance, &t, &n, &point)) {
+            if (t < 0) return;  // misses
+            float fraction = t / distance;
+            if (fraction < cb.m_closestHitFraction) {
+                cb.m_closestHitFraction = fraction;
+                cb.hit.hit = true;
+                cb.hit.normal = n;
+                cb.hit.point = point;
+                cb.hit.collider = static_cast<ColliderRec*>(obj->getUserPointer())->collider;
+            }
+            return;
+        }
+        btCollisionWorld::objectQuerySingle(&shape, a, b, obj, obj->getCollisionShape(),
+                                            obj->getWorldTransform(), cb, 0);
+    });
     if (cb.hit.hit) cb.hit.distance = cb.m_closestHitFraction * distance;
     return cb.hit;
 }
@@ -895,7 +1009,15 @@ Vec3 PhysicsWorld::Impl::penetration(const ColliderRec& self, const btConvexShap
     } cb;
     cb.self = &self;
     cb.probe = &probe;
-    world.contactTest(&probe, cb);
+    // Only colliders whose box overlaps the capsule's can overlap it: standing on a floor with the
+    // skin's gap below costs nothing here.
+    btVector3 mn, mx;
+    shape.getAabb(probe.getWorldTransform(), mn, mx);
+    grid.box(to_vec(mn), to_vec(mx), [&](const GridEntry& e) {
+        auto* obj = const_cast<btCollisionObject*>(static_cast<const btCollisionObject*>(e.object));
+        if (!obj->getBroadphaseHandle() || !mover_meets(self, obj->getBroadphaseHandle())) return;
+        world.contactPairTest(&probe, obj, cb);
+    });
     if (cb.deepest > -1e-4f) return Vec3(0.0f);
     return to_vec(cb.normal) * static_cast<float>(-cb.deepest);
 }
@@ -905,6 +1027,7 @@ void PhysicsWorld::Impl::place_controller(ColliderRec& r, Vec3 centre) {
     if (!body) return;
     body->setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(centre)));
     world.updateSingleAabb(body);
+    grid_put(r.grid, *body);
 }
 
 bool PhysicsWorld::Impl::solid_ray(const ColliderRec& self, Vec3 origin, Vec3 dir, float length,
@@ -913,7 +1036,7 @@ bool PhysicsWorld::Impl::solid_ray(const ColliderRec& self, Vec3 origin, Vec3 di
     q.mask = LayerMask::everything();
     q.triggers = false;
     q.mover = &self;
-    broadphase.rayTest(to_bt(origin), to_bt(origin + dir * length), q);
+    q.run(grid);
     if (q.hit && normal) *normal = q.best.normal;
     return q.hit;
 }
@@ -982,7 +1105,7 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float max_distance, Rayc
     RayQuery q(origin, d, len);
     q.mask = mask;
     q.triggers = queries_hit_triggers_;
-    impl_->broadphase.rayTest(to_bt(origin), to_bt(origin + d * len), q);
+    q.run(impl_->grid);
     if (q.hit && hit) *hit = q.best;
     return q.hit;
 }
@@ -998,7 +1121,7 @@ std::vector<RaycastHit> PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, f
     q.mask = mask;
     q.triggers = queries_hit_triggers_;
     q.all = &out;
-    impl_->broadphase.rayTest(to_bt(origin), to_bt(origin + d * len), q);
+    q.run(impl_->grid);
     std::stable_sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) {
         if (a.distance != b.distance) return a.distance < b.distance;
         return a.collider->id() < b.collider->id();
@@ -1007,34 +1130,23 @@ std::vector<RaycastHit> PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, f
 }
 
 std::vector<Collider*> PhysicsWorld::overlap_sphere(Vec3 centre, float radius, LayerMask mask) {
-    struct Cb : btBroadphaseAabbCallback {
-        Vec3 c;
-        float r;
-        LayerMask mask;
-        bool triggers;
-        std::vector<const ColliderRec*> found;
-        bool process(const btBroadphaseProxy* proxy) override {
-            for_each_collider(static_cast<const btCollisionObject*>(proxy->m_clientObject),
-                              [&](const ColliderRec& rec, const btTransform& pose) {
-                                  if (rec.trigger && !triggers) return;
-                                  if (!mask.contains(rec.collider->game_object().layer())) return;
-                                  if (sphere_touches_collider(rec, pose, c, r)) found.push_back(&rec);
-                              });
-            return true;
-        }
-    } cb;
     std::vector<Collider*> out;
     if (!(radius >= 0)) return out;
     impl_->ensure_built();
-    cb.c = centre;
-    cb.r = radius;
-    cb.mask = mask;
-    cb.triggers = queries_hit_triggers_;
-    btVector3 ext(radius + 0.01f, radius + 0.01f, radius + 0.01f);
-    impl_->broadphase.aabbTest(to_bt(centre) - ext, to_bt(centre) + ext, cb);
-    std::sort(cb.found.begin(), cb.found.end(),
+    bool triggers = queries_hit_triggers_;
+    std::vector<const ColliderRec*> found;
+    Vec3 ext(radius);
+    impl_->grid.box(centre - ext, centre + ext, [&](const GridEntry& e) {
+        for_each_collider(static_cast<const btCollisionObject*>(e.object),
+                          [&](const ColliderRec& rec, const btTransform& pose) {
+                              if (rec.trigger && !triggers) return;
+                              if (!mask.contains(rec.collider->game_object().layer())) return;
+                              if (sphere_touches_collider(rec, pose, centre, radius)) found.push_back(&rec);
+                          });
+    });
+    std::sort(found.begin(), found.end(),
               [](const ColliderRec* a, const ColliderRec* b) { return a->serial < b->serial; });
-    for (const ColliderRec* r : cb.found) out.push_back(r->collider);
+    for (const ColliderRec* r : found) out.push_back(r->collider);
     return out;
 }
 
@@ -1117,6 +1229,7 @@ void PhysicsWorld::remove_body(Rigidbody& rb) {
     Impl& im = *impl_;
     rb.velocity_ = to_vec(b->body->getLinearVelocity());
     rb.angular_velocity_ = to_vec(b->body->getAngularVelocity());
+    im.grid.remove(b->grid);
     if (b->in_world) {
         im.wake_around(*b->body);
         im.world.removeRigidBody(b->body.get());

@@ -11,6 +11,7 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/physicsworld.h"
+#include "engine/physics/querygrid.h"
 
 namespace engine {
 class Rigidbody;
@@ -58,6 +59,7 @@ struct ColliderRec {
     uint64_t synced_version = 0;
     math::Vec3 synced_scale{1.0f};
     int group = 0;
+    GridEntry grid;  // of its own object
 };
 
 struct BodyRec {
@@ -73,6 +75,7 @@ struct BodyRec {
     uint64_t synced_version = 0;
     math::Vec3 synced_scale{1.0f};
     btVector3 pre_velocity{0, 0, 0};
+    GridEntry grid;
 };
 
 // A pair of colliders that touched in the last step. a is the one created first.
@@ -116,6 +119,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<detail::ColliderRec>> colliders;
     std::vector<std::unique_ptr<detail::BodyRec>> bodies;
     std::vector<detail::Pair> pairs;  // sorted
+    detail::QueryGrid grid;
     uint64_t next_serial = 1;
     bool any_dirty = false;
     bool suppress_callbacks = false;
@@ -131,6 +135,8 @@ struct PhysicsWorld::Impl {
     void rebuild_body(detail::BodyRec& b);
     void ensure_built();
     void wake_around(const btCollisionObject& o);
+    // Puts a Bullet object into the query grid at its current box, or moves it there.
+    void grid_put(detail::GridEntry& e, const btCollisionObject& o);
 
     // Transforms.
     void sync();

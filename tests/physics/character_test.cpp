@@ -144,6 +144,46 @@ TEST_F(Mover, SlidesAlongWallsInsteadOfSticking) {
     EXPECT_NEAR(feet(cc).x, 0.5f, 0.05f);
 }
 
+// Distance from the capsule of a standing player to a box collider's surface, by sampling the
+// capsule's axis (the box is convex, so the nearest axis point is found closely enough).
+float gap_to_box(CharacterController* cc, engine::BoxCollider* box) {
+    engine::math::Vec3 base = cc->transform().position() + Vec3(0, 0.5f, 0);
+    engine::ShapePose pose = box->world_pose();
+    engine::math::Vec3 half = box->shape().half_extents;
+    float best = 1e9f;
+    for (int i = 0; i <= 100; ++i) {
+        Vec3 p = base + Vec3(0, 0.01f * i, 0);
+        Vec3 local = glm::inverse(pose.rotation) * (p - pose.position);
+        Vec3 q = pose.position + pose.rotation * glm::clamp(local, -half, half);
+        best = std::min(best, glm::length(p - q));
+    }
+    return best - cc->radius();
+}
+
+TEST_F(Mover, StopsTheSkinWidthShortOfWallsAtAnyTurnAndTilt) {
+    // Upright walls turned about y, and walls leaning back, met head on and at a slant.
+    struct Case {
+        float yaw, lean, approach;
+    };
+    const Case cases[] = {{0, 0, 0}, {30, 0, 0}, {45, 0, 20}, {-60, 0, -35}, {0, 10, 0}, {25, 20, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.yaw << " " << c.lean << " " << c.approach);
+        engine_->load_empty_scene("Walls");
+        floor_box();
+        auto* wall = make("Wall");
+        engine::math::Quat q = engine::math::euler(0, c.yaw, 0) * engine::math::euler(-c.lean, 0, 0);
+        wall->transform().set_rotation(q);
+        wall->transform().set_position(q * Vec3(0, 0, 0.5f) + Vec3(0, 1.5f, 3) * 1.0f);
+        auto* col = wall->add_component<engine::BoxCollider>();
+        col->set_size({12, 3, 1});
+        auto* cc = player({0, 0, 0});
+        walk(cc, {0, 0, 0}, 3);
+        float a = (c.yaw + c.approach) * engine::math::kDeg2Rad;
+        walk(cc, Vec3(std::sin(a), 0, std::cos(a)) * 4.0f, 60);
+        EXPECT_NEAR(gap_to_box(cc, col), cc->skin_width, 0.004f);
+    }
+}
+
 TEST_F(Mover, IsNotGroundedAfterWalkingOffALedge) {
     box("Ledge", {0, 1, 0}, {4, 2, 4});  // top at y = 2, edge at z = 2
     auto* cc = player({0, 2, 0});
