@@ -92,7 +92,6 @@ void AdOverlay::show_screen(AdNet, AdKind kind, const std::string&) {
     if (!build()) return;
     kind_ = kind;
     title_->set_text(kind == AdKind::Rewarded ? "Rewarded advertisement" : "Advertisement");
-    countdown_->set_text("");
     screen_->set_active(true);
 }
 

@@ -64,8 +64,9 @@ public:
     std::optional<AdNet> showing_net() const;
     // Seconds until the showing ad closes on its own (0 when none shows).
     double remaining() const;
-    // The player pressed the close control: the ad closes in the next frame, without a reward.
-    // False when no ad shows, it is closing already, or its time is up this very frame.
+    // The player pressed the close control: the ad closes at once (in this frame's hand-overs when
+    // pressed before them, else in the next frame's), without a reward. False when no ad shows, it is
+    // closing already, or its time is up this very frame.
     bool close_early();
     // The showing ad of `net`, if any, stands still while held.
     void hold(AdNet net, bool held);
