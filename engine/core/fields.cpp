@@ -8,7 +8,10 @@ namespace fields {
 
 std::string type_error(const nlohmann::json& j, std::string_view expected) {
     std::string got = j.dump();
-    if (got.size() > 40) got = got.substr(0, 37) + "...";
+    if (got.size() > 40) {
+        got.resize(37);
+        got.append(3, '.');
+    }
     return "expected " + std::string(expected) + ", got " + got;
 }
 

@@ -232,7 +232,11 @@ struct FieldTraits<const T*> {
 
 template <class E>
 struct FieldTraits<std::vector<E>> {
-    static std::string kind_text() { return std::string("list of ") + FieldTraits<E>::kind(); }
+    static std::string kind_text() {
+        std::string k = "list of ";
+        k.append(FieldTraits<E>::kind());
+        return k;
+    }
     static const char* kind() {
         static const std::string k = kind_text();
         return k.c_str();
