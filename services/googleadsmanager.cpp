@@ -51,8 +51,10 @@ using engine::Log;
 
 const char* const kPositionNames[] = {"Top", "Bottom", "TopLeft", "TopRight", "BottomLeft", "BottomRight"};
 
-// The run whose `_isInitialized` the static holds.
+// The run whose `_isInitialized` the static holds, and the run in which an initialisation has been
+// asked for (a second copy starting before it completes does not ask again).
 uint64_t g_initialized_run = 0;
+uint64_t g_initializing_run = 0;
 
 // A number as the log lines write it: whole numbers without a fraction, others in their shortest form.
 std::string number_text(double v) {
@@ -123,7 +125,8 @@ void GoogleAdsManager::start() {
         Log::warning("GoogleAdsManager: this engine has no direct ad network; its ads are off");
         return;
     }
-    if (_isInitialized) return;
+    if (_isInitialized || g_initializing_run == sdk_->run_id()) return;
+    g_initializing_run = sdk_->run_id();
     sdk_->set_pause_on_background(true);
     sdk_->set_request_configuration(engine::RequestConfiguration{{"SIMULATOR", kTestDeviceId}});
     sdk_->initialize(handover_.wrap([this](std::optional<engine::InitializationStatus> status) {

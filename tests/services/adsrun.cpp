@@ -51,6 +51,15 @@ private:
 
 }  // namespace
 
+void reset_stand_in() {
+    g_revives = Revives{};
+    g_game_thread = std::this_thread::get_id();
+}
+
+const Revives& stand_in_revives() {
+    return g_revives;
+}
+
 NS_REGISTER_AS(UiManagerStandIn, "Ui_manager") {
     c.op("GiveReward", &UiManagerStandIn::GiveReward);
 }
@@ -88,6 +97,17 @@ size_t RunResult::log_count(const std::string& part) const {
     return n;
 }
 
+size_t RunResult::log_count(const std::string& part, double from, double to) const {
+    size_t n = 0;
+    for (const auto& j : trace) {
+        if (j.value("ev", "") != "log") continue;
+        double t = j["t"].get<double>();
+        if (t >= from - 1e-9 && t < to - 1e-9 && j["msg"].get<std::string>().find(part) != std::string::npos)
+            n++;
+    }
+    return n;
+}
+
 RunResult run(const RunSpec& spec) {
     const fs::path real_assets = fs::path(NS_SOURCE_DIR) / "assets";
     nstest::TempDir tmp;
@@ -112,8 +132,7 @@ RunResult run(const RunSpec& spec) {
     }
 
     RunResult r;
-    g_revives = Revives{};
-    g_game_thread = std::this_thread::get_id();
+    reset_stand_in();
     engine::Log::set_stderr_enabled(false);
     engine::Log::set_listener([&](std::string_view, std::string_view line) { r.log.emplace_back(line); });
     engine::Trace::set_listener(

@@ -19,6 +19,11 @@ struct Revives {
     bool all_on_game_thread = true;
 };
 
+// The stand-in's revives: every run starts them again; tests that build their own engine call
+// reset_stand_in on the game thread first.
+void reset_stand_in();
+const Revives& stand_in_revives();
+
 struct RunSpec {
     std::string settings = "{}";  // a settings document, written to a file, unless `source` is set
     std::string source;           // a settings source as --settings takes it
@@ -51,6 +56,8 @@ struct RunResult {
     // The time of the first log line holding `part`, or -1.
     double logged_at(const std::string& part) const;
     size_t log_count(const std::string& part) const;
+    // The same, for the lines written from time `from` (inclusive) to `to` (exclusive).
+    size_t log_count(const std::string& part, double from, double to) const;
 };
 
 RunResult run(const RunSpec& spec);
