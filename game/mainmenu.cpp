@@ -52,9 +52,10 @@ void Show(engine::GameObject* o, bool on) {
 
 void MainMenu::awake() {
     // A missing or broken address file leaves the three link controls without an address.
-    links_file_ = engine::asset_label(engine::Assets::file(kLinksAsset));
+    const std::filesystem::path file = engine::Assets::file(kLinksAsset);
+    links_file_ = engine::asset_label(file);
     engine::Json doc;
-    if (engine::Status s = engine::read_json_file(links_file_, &doc); !s) {
+    if (engine::Status s = engine::read_json_file(file, &doc); !s) {
         engine::Log::error("links: " + s.message());
     } else if (!doc.is_object()) {
         engine::Log::error("links: " + links_file_ + ": expected a JSON object");
