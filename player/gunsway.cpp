@@ -1,0 +1,34 @@
+#include "player/gunsway.h"
+
+using engine::math::Quat;
+using engine::math::Vec3;
+
+NS_REGISTER(gunsway) {
+    c.field("root", &gunsway::root);
+    c.field("speed", &gunsway::speed);
+    c.field("x", &gunsway::x);
+    c.field("y", &gunsway::y);
+    c.field("oldX", &gunsway::oldX);
+    c.field("oldY", &gunsway::oldY);
+}
+
+void gunsway::start() {
+    if (!engine::alive(root)) return;
+    const Vec3 e = root->euler_angles();
+    oldX = e.x;
+    oldY = e.y;
+}
+
+void gunsway::update() {
+    if (!engine::alive(root)) return;
+    const Vec3 e = root->euler_angles();
+    // The root's turn since the last frame, scaled down: a small lag opposite to the turn.
+    x = engine::math::delta_angle(e.x, oldX) / -100.0f;
+    y = engine::math::delta_angle(e.y, oldY) / -150.0f;
+    const Quat current = transform().local_rotation();
+    // Not a unit rotation; the interpolated result is normalised.
+    const Quat target(current.w, x, y, current.z);
+    transform().set_local_rotation(engine::math::slerp(current, target, engine::Time::delta_time() * speed));
+    oldY = e.y;
+    oldX = e.x;
+}

@@ -1,0 +1,24 @@
+#include "player/lookcommon.h"
+
+#include "engine/input/input.h"
+
+namespace look {
+
+void update_cursor(bool& stop) {
+    // One flip per press: flipping every frame the key is held would leave the state to chance.
+    if (engine::Input::get_button_down("Escape")) stop = !stop;
+    if (stop) {
+        engine::Input::set_cursor_lock_mode(engine::CursorLockMode::Confined);
+        engine::Input::set_cursor_visible(true);
+    } else {
+        engine::Input::set_cursor_lock_mode(engine::CursorLockMode::Locked);
+        engine::Input::set_cursor_visible(false);
+    }
+}
+
+void release_cursor() {
+    engine::Input::set_cursor_lock_mode(engine::CursorLockMode::None);
+    engine::Input::set_cursor_visible(true);
+}
+
+}  // namespace look

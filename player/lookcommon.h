@@ -1,0 +1,32 @@
+#pragma once
+// What the two look components (playerrotate, camerarotate) share: the cursor toggle, the
+// clamping they use and the easing rate of their kickback.
+
+#include <cmath>
+
+namespace look {
+
+// Clamps with the lower bound winning when the bounds are the wrong way round (a scene may set
+// smoothFactor below 1), instead of std::clamp's undefined result.
+inline float clamp_range(float v, float lo, float hi) {
+    if (v < lo) return lo;
+    if (v > hi) return hi;
+    return v;
+}
+
+// The interpolation fraction of one frame: the pending kickback times smoothFactor, clamped to
+// [1, smoothFactor], times frame time x 25 / smoothFactor. With no kickback and the default
+// smoothFactor of 2 it is 12.5 x frame time. A smoothFactor of 0 or less snaps at once.
+inline float ease_fraction(float total_offset, float smooth_factor, float dt) {
+    if (!(smooth_factor > 0)) return 1.0f;
+    float f = clamp_range(total_offset * smooth_factor, 1.0f, smooth_factor);
+    return f * dt * 25.0f / smooth_factor;
+}
+
+// Escape flips `stop`; while it is set the cursor is free (confined to the window and shown),
+// otherwise it is locked for looking. Through the input layer's cursor state.
+void update_cursor(bool& stop);
+// A look component that stops looking gives the cursor back.
+void release_cursor();
+
+}  // namespace look
