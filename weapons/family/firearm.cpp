@@ -1,0 +1,253 @@
+#include "weapons/family/firearm.h"
+
+#include "common/shared.h"
+#include "engine/input/input.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/particlesystem.h"
+#include "weapons/family/weaponmotion.h"
+
+namespace {
+constexpr float kAimRecoil = 1.0f;
+constexpr float kHipRecoil = 5.0f;
+constexpr float kMuzzleFlash = 0.05f;  // seconds
+const engine::math::Vec3 kShellForce{60, 70, 0};
+const engine::math::Vec3 kShellTorque{500, 20, 800};
+}  // namespace
+
+void Firearm::awake() {
+    if (rayfirer) weaponfirer = rayfirer->game_object().get_component<raycastfire>();
+    playercontrol_.bind(player ? &player->game_object() : nullptr);
+    myanimation = get_component<engine::Animation>();
+}
+
+void Firearm::start() {
+    clipSize = currentammo;
+    nextField = normalFOV;
+    weaponnextfield = weaponnormalFOV;
+    if (myanimation) myanimation->stop();
+    onstart();
+}
+
+void Firearm::doRetract() {
+    if (myanimation && hideAnim) myanimation->play(hideAnim);
+}
+
+bool Firearm::begin_ready() {
+    if (myAudioSource) myAudioSource->stop();
+    if (fireAudioSource) fireAudioSource->stop();
+    if (!weaponfirer && rayfirer) weaponfirer = rayfirer->game_object().get_component<raycastfire>();
+    if (weaponfirer) {
+        weaponfirer->range = range;
+        weaponfirer->force = force;
+        weaponfirer->damage = damage;
+        weaponfirer->projectilecount = projectilecount;
+        weaponfirer->inaccuracy = inaccuracy;
+    }
+    if (!inventory && player) {
+        inventory = player->game_object().get_component<weaponselector>();
+        if (inventory) inventory->InitCurrentWeaponAmmo(ammo);
+    }
+    if (!playercontrol_.bound() && player) playercontrol_.bind(&player->game_object());
+    if (inventory) inventory->showAIM(false);
+    if (myanimation) myanimation->stop();
+    if (isreloading) {
+        // Hiding the weapon stopped its reload half-way; it starts again from the beginning.
+        isreloading = false;
+        reload();
+        return true;
+    }
+    return false;
+}
+
+void Firearm::play_ready() {
+    play_on(myAudioSource, readySound);
+    if (myanimation && readyAnim) myanimation->play(readyAnim);
+    canaim = canfire = true;
+}
+
+void Firearm::play_on(engine::AudioSource* source, const engine::AudioClip* clip) {
+    if (!source) return;
+    source->set_clip(clip);
+    source->loop = false;
+    source->volume = 1;
+    source->play();
+}
+
+float Firearm::clip_length(const engine::AnimationClip* clip) {
+    if (!clip) return 0;
+    engine::AnimationState* s = myanimation ? myanimation->state(clip) : nullptr;
+    return s ? s->length() : clip->length();
+}
+
+void Firearm::update() {
+    manual_reload_step();
+    step_ = speed * engine::Time::delta_time();
+    if (weaponfirer) weaponfirer->inaccuracy = inaccuracy;
+    view_step();
+    if (inventory) inventory->currentammo = currentammo;
+    grenade_and_melee_step();
+    pose_step();
+    rotation_step();
+    empty_step();
+    if (!crosshair_step()) return;
+    if (Pulled("Fire1")) fire();
+}
+
+void Firearm::manual_reload_step() {
+    if (engine::Input::get_button("Reload") && currentammo != clipSize && ammo > 0) reload();
+}
+
+void Firearm::view_step() {
+    ApproachFieldsOfView(nextField, weaponcamera, weaponnextfield);
+}
+
+void Firearm::grenade_and_melee_step() {
+    const float now = engine::Time::time_since_level_load();
+    if (engine::Input::get_button("ThrowGrenade") && !animating() && inventory && inventory->grenade >= 1 &&
+        canfire && now > inventory->lastGrenade + kGrenadeInterval) {
+        inventory->lastGrenade = now;
+        start_routine("setThrowGrenade", setThrowGrenade());
+    }
+    if (engine::Input::get_button("Melee") && !animating() && canfire) start_routine("setMelee", setMelee());
+}
+
+void Firearm::pose_step() {
+    engine::Transform& t = transform();
+    if (retract) {
+        canaim = canfire = false;
+        t.set_local_position(engine::math::move_towards(t.local_position(), retractPos, 2 * step_));
+        nextField = normalFOV;
+        weaponnextfield = weaponnormalFOV;
+        return;
+    }
+    if (playercontrol_.running()) {
+        canfire = false;
+        t.set_local_position(engine::math::move_towards(t.local_position(), runposition, step_));
+        wantedrotation = engine::math::Vec3(runXrotation, runYrotation, 0);
+        nextField = normalFOV;
+        weaponnextfield = weaponnormalFOV;
+        return;
+    }
+    canfire = true;
+    wantedrotation = engine::math::Vec3(0.0f);
+    if (Pulled("Aim") && canaim) {
+        inaccuracy = spreadAim;
+        t.set_local_position(engine::math::move_towards(t.local_position(), aimposition, step_));
+        recoil = kAimRecoil;
+        weaponnextfield = weaponaimFOV;
+        nextField = aimFOV;
+    } else {
+        inaccuracy = spreadNormal;
+        t.set_local_position(engine::math::move_towards(t.local_position(), normalposition, step_));
+        nextField = normalFOV;
+        weaponnextfield = weaponnormalFOV;
+        recoil = kHipRecoil;
+    }
+}
+
+void Firearm::rotation_step() {
+    engine::Transform& t = transform();
+    t.set_local_rotation(engine::math::slerp(t.local_rotation(), engine::math::euler(wantedrotation),
+                                             engine::math::clamp01(3 * step_)));
+}
+
+void Firearm::empty_step() {
+    if (currentammo > 0) return;
+    if (ammo > 0) {
+        reload();
+        return;
+    }
+    canfire = canreload = false;
+    if (Pulled("Fire1") && myAudioSource && !myAudioSource->is_playing())
+        myAudioSource->play_one_shot(emptySound);
+    else
+        canreload = true;
+}
+
+bool Firearm::crosshair_step() {
+    if (isreloading || !canfire) {
+        if (inventory) inventory->showAIM(false);
+        return false;
+    }
+    if (inventory) inventory->showAIM(weaponnextfield != weaponaimFOV);
+    return true;
+}
+
+void Firearm::kick() {
+    engine::Transform& t = transform();
+    engine::math::Vec3 p = t.local_position();
+    p.z += engine::Random::range(-0.05f, -0.01f);
+    t.set_local_position(p);
+    SendRecoil(recoilCamera, recoil);
+}
+
+void Firearm::shoot_rays() {
+    if (!weaponfirer) return;
+    weaponfirer->currentmuzzle = muzzle;
+    weaponfirer->fire();
+}
+
+void Firearm::play_shot_sound() {
+    if (!fireAudioSource) return;
+    fireAudioSource->set_clip(fireSound);
+    fireAudioSource->pitch = RandomPitch();
+    fireAudioSource->play();
+}
+
+engine::Routine Firearm::flashthemuzzle() {
+    if (muzzlesmoke)
+        if (auto* smoke = muzzlesmoke->game_object().get_component<engine::ParticleSystem>()) smoke->emit(1);
+    if (!muzzle) co_return;
+    muzzle->set_local_euler_angles(engine::math::Vec3(0, 0, engine::Random::range(0.0f, 360.0f)));
+    muzzle->game_object().set_active(true);
+    co_await engine::wait_seconds(kMuzzleFlash);
+    muzzle->game_object().set_active(false);
+}
+
+engine::Routine Firearm::ejectshell(float waitTime) {
+    co_await engine::wait_seconds(waitTime);
+    if (!shell || !shellPos) co_return;
+    engine::GameObject* copy = engine::instantiate(shell, shellPos->position(), shellPos->rotation());
+    co_await engine::next_frame();
+    if (!engine::alive(copy)) co_return;
+    if (auto* rb = copy->get_component<engine::Rigidbody>()) {
+        rb->add_relative_force(kShellForce, engine::ForceMode::Force);
+        rb->add_relative_torque(kShellTorque, engine::ForceMode::Force);
+    }
+    const float turn = engine::Random::range(-90.0f, 90.0f);
+    copy->transform().set_rotation(transform().local_rotation() *
+                                   engine::math::angle_axis(turn, engine::math::up()));
+}
+
+engine::Routine Firearm::setThrowGrenade() {
+    canfire = false;
+    retract = true;
+    float wait = 0;
+    if (grenadethrower) {
+        engine::GameObject& thrower = grenadethrower->game_object();
+        thrower.set_active(true);
+        thrower.broadcast_message("throwstuff");
+        if (auto* anim = thrower.get_component<engine::Animation>(); anim && anim->clip())
+            wait = anim->clip()->length();
+    }
+    co_await engine::wait_seconds(wait);
+    retract = false;
+    canaim = canfire = true;
+    if (grenadethrower) grenadethrower->game_object().set_active(false);
+}
+
+engine::Routine Firearm::setMelee() {
+    if (!meleeweapon || meleeweapon->game_object().active_in_hierarchy()) co_return;
+    retract = true;
+    canfire = false;
+    engine::GameObject& arm = meleeweapon->game_object();
+    arm.set_active(true);
+    arm.broadcast_message("melee");
+    float wait = 0;
+    if (auto* anim = arm.get_component<engine::Animation>(); anim && anim->clip())
+        wait = anim->clip()->length();
+    co_await engine::wait_seconds(wait);
+    retract = false;
+    canaim = canfire = true;
+    arm.set_active(false);
+}

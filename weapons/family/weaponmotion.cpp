@@ -1,0 +1,24 @@
+#include "weapons/family/weaponmotion.h"
+
+#include <algorithm>
+
+#include "engine/input/input.h"
+
+namespace {
+constexpr float kPullThreshold = 0.1f;
+
+float approach(float current, float target) {
+    const float t = std::clamp(2.0f * engine::Time::delta_time(), 0.0f, 1.0f);
+    return current + (target - current) * t;
+}
+}  // namespace
+
+bool Pulled(std::string_view control) {
+    return engine::Input::get_button(control) || engine::Input::get_axis(control) > kPullThreshold;
+}
+
+void ApproachFieldsOfView(float main_target, engine::Camera* weaponcamera, float weapon_target) {
+    if (engine::Camera* main = engine::Camera::main())
+        main->field_of_view = approach(main->field_of_view, main_target);
+    if (weaponcamera) weaponcamera->field_of_view = approach(weaponcamera->field_of_view, weapon_target);
+}

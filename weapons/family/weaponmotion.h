@@ -1,0 +1,18 @@
+#pragma once
+// Small rules that every hand-held weapon follows: when a control counts as pulled, how the fields of
+// view close in on their targets, and the pause between two grenade throws.
+
+#include <string_view>
+
+#include "engine/core/core.h"
+#include "engine/render/camera.h"
+
+// Level seconds that must pass after a throw before the next one.
+inline constexpr float kGrenadeInterval = 1.0f;
+
+// A trigger counts as pulled while its button is held or its axis is above 0.1.
+bool Pulled(std::string_view control);
+
+// The main view camera's field of view moves toward `main_target` and the weapon camera's toward
+// `weapon_target`, each by min(1, 2 x frame time) of the gap.
+void ApproachFieldsOfView(float main_target, engine::Camera* weaponcamera, float weapon_target);

@@ -1,0 +1,105 @@
+#include "weapons/handling/raycastfire.h"
+
+#include <glm/gtx/quaternion.hpp>
+
+#include "common/shared.h"
+#include "common/weaponlinks.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/linerenderer.h"
+
+NS_REGISTER(raycastfire) {
+    c.field("force", &raycastfire::force);
+    c.field("damage", &raycastfire::damage);
+    c.field("range", &raycastfire::range);
+    c.field("mask", &raycastfire::mask);
+    c.field("projectilecount", &raycastfire::projectilecount);
+    c.field("inaccuracy", &raycastfire::inaccuracy);
+    c.field("linetemplate", &raycastfire::linetemplate);
+    c.field("currentmuzzle", &raycastfire::currentmuzzle);
+    c.field("impactnormal", &raycastfire::impactnormal);
+    c.field("impactconcrete", &raycastfire::impactconcrete);
+    c.field("impactwood", &raycastfire::impactwood);
+    c.field("impactblood", &raycastfire::impactblood);
+    c.field("impactwater", &raycastfire::impactwater);
+    c.field("impactmetal", &raycastfire::impactmetal);
+    c.field("impactglass", &raycastfire::impactglass);
+    c.field("impactmelee", &raycastfire::impactmelee);
+    c.field("impactnodecal", &raycastfire::impactnodecal);
+    c.op("fire", &raycastfire::fire);
+    c.op("firebullet", &raycastfire::firebullet);
+    c.op("fireMelee", &raycastfire::fireMelee);
+}
+
+namespace {
+constexpr float kMeleeSpread = 0.1f;
+constexpr float kMeleeRange = 3.0f;
+constexpr float kMeleeForce = 500.0f;
+constexpr float kMeleeDamage = 50.0f;
+}  // namespace
+
+void raycastfire::fire() {
+    for (int i = 0; i < projectilecount; ++i) firebullet();
+}
+
+engine::math::Vec3 raycastfire::spread_direction(float spread) const {
+    const float a = engine::Random::range(-spread, spread);
+    const float b = engine::Random::range(-spread, spread);
+    return transform().forward() + transform().up() * a + transform().right() * b;
+}
+
+void raycastfire::firebullet() {
+    const engine::math::Vec3 origin = transform().position();
+    const engine::math::Vec3 direction = spread_direction(inaccuracy);
+    engine::RaycastHit hit;
+    if (!engine::Physics::raycast(origin, direction, range, &hit, mask)) return;
+    engine::GameObject& target = hit.transform->game_object();
+
+    if (hit.rigidbody) hit.rigidbody->add_force_at_position(transform().forward() * force, hit.point);
+    SendDamage(target, damage);
+    if (engine::GameObject* line = engine::instantiate(linetemplate, origin, transform().rotation())) {
+        if (auto* lr = line->get_component<engine::LineRenderer>()) {
+            lr->set_position(0, engine::alive(currentmuzzle) ? currentmuzzle->position() : origin);
+            lr->set_position(1, hit.point);
+        }
+    }
+    // A damage receiver may have destroyed what was hit at once; nothing is glued to a gone object.
+    if (!engine::alive(&target)) return;
+    place_impact(impact_for_bullet(target), hit);
+}
+
+const engine::Template* raycastfire::impact_for_bullet(const engine::GameObject& hit) const {
+    const std::string& tag = hit.tag();
+    if (tag == "Untagged") return impactnormal;
+    if (tag == "concrete") return impactconcrete;
+    if (tag == "nodecal") return impactnodecal;
+    if (tag == "metal") return impactmetal;
+    if (tag == "wood") return impactwood;
+    if (tag == "water") return impactwater;
+    if (tag == "glass") return impactglass;
+    if (tag == "flesh") {
+        CallMonsterGetHit();
+        return impactblood;
+    }
+    return nullptr;
+}
+
+void raycastfire::place_impact(const engine::Template* impact, const engine::RaycastHit& hit) const {
+    if (!impact || !engine::alive(hit.transform)) return;
+    // Up along the surface normal, then a random turn about that up axis.
+    const engine::math::Quat onto = glm::rotation(engine::math::up(), engine::math::normalized(hit.normal));
+    const float turn = static_cast<float>(engine::Random::range(-90, 90));
+    const engine::math::Quat rotation = onto * engine::math::angle_axis(turn, engine::math::up());
+    engine::instantiate(impact, hit.point, rotation, hit.transform);
+}
+
+void raycastfire::fireMelee() {
+    const engine::math::Vec3 origin = transform().position();
+    const engine::math::Vec3 direction = spread_direction(kMeleeSpread);
+    engine::RaycastHit hit;
+    if (!engine::Physics::raycast(origin, direction, kMeleeRange, &hit, mask)) return;
+    engine::GameObject& target = hit.transform->game_object();
+    if (hit.rigidbody) hit.rigidbody->add_force_at_position(transform().forward() * kMeleeForce, hit.point);
+    SendDamage(target, kMeleeDamage);
+    if (!engine::alive(&target)) return;
+    place_impact(target.compare_tag("HitBox") ? impactblood : impactmelee, hit);
+}

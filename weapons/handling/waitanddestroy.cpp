@@ -1,0 +1,5 @@
+#include "weapons/handling/waitanddestroy.h"
+
+NS_REGISTER(waitAndDestroy) {
+    c.field("waitTime", &waitAndDestroy::waitTime);
+}

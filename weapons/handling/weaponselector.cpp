@@ -1,0 +1,355 @@
+#include "weapons/handling/weaponselector.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/input/input.h"
+
+NS_REGISTER(weaponselector) {
+    c.field("Weapons", &weaponselector::Weapons);
+    c.field("HaveWeapons", &weaponselector::HaveWeapons);
+    c.field("WeaponsAmmo", &weaponselector::WeaponsAmmo);
+    c.field("currentammo", &weaponselector::currentammo);
+    c.field("grenade", &weaponselector::grenade);
+    c.field("lastGrenade", &weaponselector::lastGrenade);
+    c.field("canswitch", &weaponselector::canswitch);
+    c.field("hideweapons", &weaponselector::hideweapons);
+    c.field("oldhideweapons", &weaponselector::oldhideweapons);
+    c.field("previousWeapon", &weaponselector::previousWeapon);
+    c.field("AIM", &weaponselector::AIM);
+    c.field("ammotext", &weaponselector::ammotext);
+    c.field("grenadetext", &weaponselector::grenadetext);
+    c.field("oldAmmo", &weaponselector::oldAmmo);
+    c.field("oldTotalAmmo", &weaponselector::oldTotalAmmo);
+    c.field("switchsound", &weaponselector::switchsound);
+    c.field("myaudioSource", &weaponselector::myaudioSource);
+    c.field("myaudio", &weaponselector::myaudio);
+    c.field("inventoryOn", &weaponselector::inventoryOn);
+    c.field("oldinventoryOn", &weaponselector::oldinventoryOn);
+    c.field("weaponsprites", &weaponselector::weaponsprites);
+    c.field("weaponspritetemplate", &weaponselector::weaponspritetemplate);
+    c.field("mycanvas", &weaponselector::mycanvas);
+    c.field("categorieslist", &weaponselector::categorieslist);
+    c.field("currentrow", &weaponselector::currentrow);
+    c.field("currentweapon", &weaponselector::currentweapon);
+    c.field("weaponIndex", &weaponselector::weaponIndex);
+    c.field("sUI", &weaponselector::sUI);
+    c.field("vUI1", &weaponselector::vUI1);
+    c.field("vUI2", &weaponselector::vUI2);
+    c.field("hUI1", &weaponselector::hUI1);
+    c.field("hUI2", &weaponselector::hUI2);
+    c.field("vUI1number", &weaponselector::vUI1number);
+    c.field("vUI2number", &weaponselector::vUI2number);
+    c.field("hUI1number", &weaponselector::hUI1number);
+    c.field("hUI2number", &weaponselector::hUI2number);
+    c.field("selectColor", &weaponselector::selectColor);
+    c.field("deselectColor", &weaponselector::deselectColor);
+    c.field("selectedrowColor", &weaponselector::selectedrowColor);
+    c.field("selectedposition", &weaponselector::selectedposition);
+    c.field("vertical1", &weaponselector::vertical1);
+    c.field("vertical2", &weaponselector::vertical2);
+    c.field("horizontal1", &weaponselector::horizontal1);
+    c.field("horizontal2", &weaponselector::horizontal2);
+    c.field("selectInterval", &weaponselector::selectInterval);
+    c.field("nextselect", &weaponselector::nextselect);
+    c.field("uiswitchsound", &weaponselector::uiswitchsound);
+    c.field("uiswitchsound2", &weaponselector::uiswitchsound2);
+    c.op("InitCurrentWeaponAmmo", &weaponselector::InitCurrentWeaponAmmo);
+    c.op("UpdateCurrentWeaponAmmo", &weaponselector::UpdateCurrentWeaponAmmo);
+    c.op("playSwithSound", &weaponselector::playSwithSound);
+    c.op("showAIM", &weaponselector::showAIM);
+    c.op("TorchLightOn", &weaponselector::TorchLightOn);
+    c.op("TorchLightOff", &weaponselector::TorchLightOff);
+    c.op("ShotGunOn", &weaponselector::ShotGunOn);
+    c.op("ShotGunOff", &weaponselector::ShotGunOff);
+}
+
+namespace {
+constexpr float kHideWait = 0.15f;
+constexpr float kSelectWait = 0.5f;
+constexpr int kCartridgeIcons = 4;  // icons 0..4 follow the magazine
+}  // namespace
+
+const std::vector<std::vector<int>>& weaponselector::grid() {
+    static const std::vector<std::vector<int>> rows = {
+        {0, 1, 2, 3},     {4, 5, 6, 7, 8},
+        {9, 10, 11, 12},  {13, 14, 15, 16, 17, 18, 32},
+        {19, 20, 21, 22}, {23, 24, 25, 26, 27, 28, 29},
+        {30, 31},
+    };
+    return rows;
+}
+
+engine::GameObject* weaponselector::weapon(int index) const {
+    if (index < 0 || index >= static_cast<int>(Weapons.size()) || !engine::alive(Weapons[index]))
+        return nullptr;
+    return &Weapons[index]->game_object();
+}
+
+int weaponselector::row_length(int row) const {
+    return static_cast<int>(grid()[row].size());
+}
+
+void weaponselector::start() {
+    playercontrol_.bind(&game_object());
+    for (size_t i = 0; i < Weapons.size(); ++i)
+        if (engine::GameObject* w = weapon(static_cast<int>(i))) w->set_active(false);
+
+    currentweapon = 0;
+    grenade = 10;
+    canswitch = true;
+    HaveWeapons.assign(Weapons.size(), true);
+    if (WeaponsAmmo.empty()) WeaponsAmmo.assign(Weapons.size(), 0);
+
+    inventoryOn = oldinventoryOn = false;
+    currentrow = 0;
+    hUI1number = 1;
+    hUI2number = 2;
+    vUI1number = currentweapon + 1;
+    vUI2number = currentweapon + 2;
+
+    categorieslist.clear();
+    for (const auto& row : grid()) {
+        std::vector<const engine::Sprite*> icons;
+        for (int index : row)
+            icons.push_back(index < static_cast<int>(weaponsprites.size()) ? weaponsprites[index] : nullptr);
+        categorieslist.push_back(std::move(icons));
+    }
+
+    vUI1 = make_icon(0, 1, selectedrowColor, vertical1);
+    vUI2 = make_icon(0, 2, selectedrowColor, vertical2);
+    hUI1 = make_icon(1, 0, deselectColor, horizontal1);
+    hUI2 = make_icon(2, 0, deselectColor, horizontal2);
+    sUI = make_icon(currentrow, currentweapon, selectColor, selectedposition);
+    set_icons_active(false);
+}
+
+engine::GameObject* weaponselector::make_icon(int row, int column, engine::Color tint,
+                                              engine::math::Vec2 position) {
+    engine::GameObject* icon =
+        engine::instantiate(weaponspritetemplate, engine::math::Vec3(0.0f), engine::math::identity());
+    if (!icon) return nullptr;
+    if (mycanvas) icon->transform().set_parent(&mycanvas->transform(), false);
+    if (auto* rect = icon->get_component<engine::RectTransform>()) rect->anchored_position = position;
+    show_icon(icon, row, column, &tint);
+    return icon;
+}
+
+void weaponselector::show_icon(engine::GameObject* icon, int row, int column, const engine::Color* tint) {
+    if (!icon) return;
+    auto* image = icon->get_component<engine::Image>();
+    if (!image) return;
+    if (tint) image->color = *tint;
+    image->sprite = categorieslist[row][column];
+}
+
+void weaponselector::set_icons_active(bool on) {
+    for (engine::GameObject* icon : {sUI, vUI1, vUI2, hUI1, hUI2})
+        if (engine::alive(icon)) icon->set_active(on);
+}
+
+void weaponselector::update() {
+    refresh_ammo_text();
+    if (grenadetext) grenadetext->set_text(std::to_string(grenade));
+
+    if (engine::Input::get_button_down("Inventory") && canswitch && !playercontrol_.climbladder()) {
+        inventoryOn = !inventoryOn;
+        if (myaudio && switchsound) myaudio->play_one_shot(switchsound);
+    }
+    if (inventoryOn != oldinventoryOn) {
+        if (inventoryOn)
+            start_hide(weaponIndex);
+        else
+            start_select(weaponIndex);
+    }
+
+    if (inventoryOn) {
+        playercontrol_.set_respondstoInput(false);
+        navigate();
+        wrap_and_clamp();
+        redraw_icons();
+        weaponIndex = grid()[currentrow][currentweapon];
+        oldinventoryOn = inventoryOn;
+        if (engine::Input::get_button_down("Fire1")) {
+            playSwithSound();
+            inventoryOn = false;
+        }
+    } else {
+        set_icons_active(false);
+        playercontrol_.set_respondstoInput(true);
+        oldinventoryOn = inventoryOn;
+    }
+
+    if (hideweapons != oldhideweapons) {
+        if (hideweapons)
+            start_hide(weaponIndex);
+        else
+            start_routine("unhidecurrentWeapon", unhidecurrentWeapon(weaponIndex));
+    }
+}
+
+void weaponselector::refresh_ammo_text() {
+    const bool has_slot = currentweapon >= 0 && currentweapon < static_cast<int>(WeaponsAmmo.size());
+    const int reserve = has_slot ? WeaponsAmmo[currentweapon] : -1;
+    if (currentammo == oldAmmo && reserve == oldTotalAmmo) return;
+    oldAmmo = currentammo;
+    oldTotalAmmo = reserve;
+    if (ammotext)
+        ammotext->set_text(reserve == -1 ? std::string()
+                                         : std::to_string(currentammo) + " / " + std::to_string(reserve));
+    // The shotgun's cartridge icons go out one by one as the magazine empties; they are never shown
+    // again from here.
+    CartridgeDisplay* display = CartridgeDisplay::current();
+    if (!display || !display->gun_equipped() || currentammo > kCartridgeIcons || currentammo < 0) return;
+    const auto& icons = display->cartridge_icons();
+    if (currentammo < static_cast<int>(icons.size()) && engine::alive(icons[currentammo]))
+        icons[currentammo]->set_active(false);
+}
+
+void weaponselector::navigate() {
+    const float now = engine::Time::time();
+    auto may_step = [&] { return now > nextselect && canswitch && !hideweapons; };
+    const float h = engine::Input::get_axis("Horizontal");
+    if (h != 0 && may_step()) {
+        nextselect = now + selectInterval;
+        if (myaudio && uiswitchsound) myaudio->play_one_shot(uiswitchsound);
+        const int r = currentrow;
+        currentweapon = 0;
+        if (h < 0) {
+            currentrow = r + 1;
+            hUI1number = r + 2;
+            hUI2number = r + 3;
+        } else {
+            hUI1number = r;
+            currentrow = r - 1;
+            hUI2number = r + 1;
+        }
+    }
+    const float v = engine::Input::get_axis("Vertical");
+    if (v != 0 && may_step()) {
+        nextselect = now + selectInterval;
+        if (myaudio && uiswitchsound2) myaudio->play_one_shot(uiswitchsound2);
+        const int c = currentweapon;
+        if (v > 0) {
+            vUI1number = c;
+            currentweapon = c - 1;
+            vUI2number = c + 1;
+        } else {
+            currentweapon = c + 1;
+            vUI1number = c + 2;
+            vUI2number = c + 3;
+        }
+    }
+}
+
+void weaponselector::wrap_and_clamp() {
+    const int rows = static_cast<int>(grid().size());
+    if (currentrow > rows - 1) currentrow -= rows;
+    if (currentrow < 0) currentrow = rows - 1;
+    currentrow = std::clamp(currentrow, 0, rows - 1);
+    const int len = row_length(currentrow);
+    if (currentweapon < 0) currentweapon = len - 1;
+    if (currentweapon > len - 1) currentweapon = 0;
+    for (int* n : {&hUI1number, &hUI2number}) {
+        if (*n > rows - 1) *n -= rows;
+        if (*n < 0) *n += rows;
+        *n = std::clamp(*n, 0, rows - 1);
+    }
+    for (int* n : {&vUI1number, &vUI2number}) {
+        if (*n > len - 1) *n -= len;
+        if (*n < 0) *n += len;
+        *n = std::clamp(*n, 0, len - 1);
+    }
+    currentweapon = std::clamp(currentweapon, 0, len - 1);
+}
+
+void weaponselector::redraw_icons() {
+    // The second icon of the row stays away on a row of two.
+    for (engine::GameObject* icon : {sUI, vUI1, hUI1, hUI2})
+        if (engine::alive(icon)) icon->set_active(true);
+    if (engine::alive(vUI2)) vUI2->set_active(row_length(currentrow) >= 3);
+    show_icon(sUI, currentrow, currentweapon, &selectColor);
+    show_icon(hUI1, hUI1number, 0, nullptr);
+    show_icon(hUI2, hUI2number, 0, nullptr);
+    show_icon(vUI1, currentrow, vUI1number, nullptr);
+    show_icon(vUI2, currentrow, vUI2number, nullptr);
+}
+
+void weaponselector::InitCurrentWeaponAmmo(int amountAmmo) {
+    if (WeaponsAmmo.empty()) WeaponsAmmo.assign(Weapons.size(), 0);
+    if (currentweapon >= 0 && currentweapon < static_cast<int>(WeaponsAmmo.size()))
+        WeaponsAmmo[currentweapon] += amountAmmo;
+}
+
+void weaponselector::UpdateCurrentWeaponAmmo(int amountAmmo) {
+    if (currentweapon >= 0 && currentweapon < static_cast<int>(WeaponsAmmo.size()))
+        WeaponsAmmo[currentweapon] = amountAmmo;
+}
+
+void weaponselector::PickAmmo(int weaponNumber, int amountAmmo) {
+    if (weaponNumber < 0 || weaponNumber >= static_cast<int>(WeaponsAmmo.size())) return;
+    WeaponsAmmo[weaponNumber] += amountAmmo;
+    if (weaponNumber != currentweapon) return;
+    if (engine::GameObject* w = weapon(weaponNumber))
+        w->broadcast_message("pickAmmo", WeaponsAmmo[weaponNumber], true);
+}
+
+void weaponselector::playSwithSound() {
+    if (myaudioSource && switchsound) myaudioSource->play_one_shot(switchsound, 1.0f);
+}
+
+void weaponselector::showAIM(bool show) {
+    if (engine::alive(AIM)) AIM->set_active(show);
+}
+
+void weaponselector::TorchLightOn() {
+    start_hide(1);
+    start_select(0);
+}
+
+void weaponselector::TorchLightOff() {
+    start_hide(0);
+}
+
+void weaponselector::ShotGunOn() {
+    start_hide(0);
+    start_select(1);
+}
+
+void weaponselector::ShotGunOff() {
+    start_hide(1);
+}
+
+void weaponselector::start_hide(int index) {
+    start_routine("hidecurrentWeapon", hidecurrentWeapon(index));
+}
+
+void weaponselector::start_select(int index) {
+    start_routine("selectWeapon", selectWeapon(index));
+}
+
+engine::Routine weaponselector::hidecurrentWeapon(int index) {
+    if (engine::GameObject* w = weapon(index)) w->broadcast_message("doRetract");
+    co_await engine::wait_seconds(kHideWait);
+    if (engine::GameObject* w = weapon(index)) w->set_active(false);
+    oldhideweapons = hideweapons;
+}
+
+engine::Routine weaponselector::unhidecurrentWeapon(int index) {
+    co_await engine::wait_seconds(kHideWait);
+    if (engine::GameObject* w = weapon(index)) {
+        w->set_active(true);
+        w->broadcast_message("doNormal");
+    }
+    oldhideweapons = hideweapons;
+}
+
+engine::Routine weaponselector::selectWeapon(int index) {
+    if (engine::GameObject* w = weapon(previousWeapon)) w->broadcast_message("doRetract");
+    co_await engine::wait_seconds(kSelectWait);
+    if (engine::GameObject* w = weapon(previousWeapon)) w->set_active(false);
+    if (engine::GameObject* w = weapon(index)) {
+        w->set_active(true);
+        w->broadcast_message("doNormal");
+    }
+}

@@ -1,0 +1,110 @@
+#pragma once
+// "weaponselector": the player's weapons and inventory, on the player's body. It owns the weapon
+// objects, the reserve ammunition of each slot, the grenades and the crosshair; shows the ammunition
+// and grenade counts; opens a grid of weapon icons on "Inventory" and brings up the chosen weapon;
+// hides the weapon while the player climbs; and offers the level's interface four operations that put
+// the torch (weapon 0) or the shotgun (weapon 1) in the player's hands.
+//
+// Weapons talk to it by field and operation, and it to them by the broadcast messages "doRetract"
+// (put away), "doNormal" (bring up) and "pickAmmo" (the reserve changed).
+
+#include <vector>
+
+#include "common/weaponlinks.h"
+#include "engine/audio/audiosource.h"
+#include "engine/core/core.h"
+#include "engine/ui/image.h"
+#include "engine/ui/recttransform.h"
+#include "engine/ui/text.h"
+
+class weaponselector : public engine::Component {
+public:
+    // Weapons and ammunition.
+    std::vector<engine::Transform*> Weapons;  // weapon i is Weapons[i]
+    std::vector<bool> HaveWeapons;            // all owned; rebuilt before the first frame
+    std::vector<int> WeaponsAmmo;             // reserve per slot; -1 shows no ammunition text
+    int currentammo = 10;                     // magazine of the weapon in hand (it writes it)
+    int grenade = 10;
+    float lastGrenade = 0;  // level time of the last throw
+    bool canswitch = true;  // cleared by weapons while busy; the inventory needs it
+    bool hideweapons = false;
+    bool oldhideweapons = false;
+    int previousWeapon = 0;  // the weapon selectWeapon puts away first
+    engine::GameObject* AIM = nullptr;
+    engine::Text* ammotext = nullptr;
+    engine::Text* grenadetext = nullptr;
+    int oldAmmo = -1;
+    int oldTotalAmmo = -1;
+    const engine::AudioClip* switchsound = nullptr;
+    engine::AudioSource* myaudioSource = nullptr;
+    engine::AudioSource* myaudio = nullptr;
+
+    // Inventory.
+    bool inventoryOn = false;
+    bool oldinventoryOn = false;
+    std::vector<const engine::Sprite*> weaponsprites;  // icon i shows weapon i; 33 or more
+    const engine::Template* weaponspritetemplate = nullptr;
+    engine::RectTransform* mycanvas = nullptr;
+    std::vector<std::vector<const engine::Sprite*>> categorieslist;  // rows of icons
+    int currentrow = 0;
+    int currentweapon = 0;  // column in the row; also the slot of WeaponsAmmo in use
+    int weaponIndex = 0;    // weapon of the highlighted icon
+    engine::GameObject* sUI = nullptr;
+    engine::GameObject* vUI1 = nullptr;
+    engine::GameObject* vUI2 = nullptr;
+    engine::GameObject* hUI1 = nullptr;
+    engine::GameObject* hUI2 = nullptr;
+    int vUI1number = 1;
+    int vUI2number = 2;
+    int hUI1number = 1;
+    int hUI2number = 2;
+    engine::Color selectColor;
+    engine::Color deselectColor;
+    engine::Color selectedrowColor;
+    engine::math::Vec2 selectedposition{0.0f};
+    engine::math::Vec2 vertical1{0.0f};
+    engine::math::Vec2 vertical2{0.0f};
+    engine::math::Vec2 horizontal1{0.0f};
+    engine::math::Vec2 horizontal2{0.0f};
+    float selectInterval = 2;  // seconds between navigation steps
+    float nextselect = 2;
+    const engine::AudioClip* uiswitchsound = nullptr;
+    const engine::AudioClip* uiswitchsound2 = nullptr;
+
+    // The weapon indices of each row of the grid.
+    static const std::vector<std::vector<int>>& grid();
+
+    void start() override;
+    void update() override;
+
+    void InitCurrentWeaponAmmo(int amountAmmo);
+    void UpdateCurrentWeaponAmmo(int amountAmmo);
+    void PickAmmo(int weaponNumber, int amountAmmo);
+    void playSwithSound();
+    void showAIM(bool show);
+    void TorchLightOn();
+    void TorchLightOff();
+    void ShotGunOn();
+    void ShotGunOff();
+
+    PlayerLink& playercontrol() { return playercontrol_; }
+
+private:
+    engine::Routine hidecurrentWeapon(int index);
+    engine::Routine unhidecurrentWeapon(int index);
+    engine::Routine selectWeapon(int index);
+    void start_hide(int index);
+    void start_select(int index);
+
+    void refresh_ammo_text();
+    void navigate();
+    void wrap_and_clamp();
+    void redraw_icons();
+    void set_icons_active(bool on);
+    engine::GameObject* make_icon(int row, int column, engine::Color tint, engine::math::Vec2 position);
+    void show_icon(engine::GameObject* icon, int row, int column, const engine::Color* tint);
+    int row_length(int row) const;
+    engine::GameObject* weapon(int index) const;
+
+    PlayerLink playercontrol_;
+};
