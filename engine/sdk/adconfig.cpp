@@ -221,7 +221,8 @@ Status AdsConfig::parse(std::string_view text, const std::string& label, AdsConf
 
 Status AdsConfig::load(const std::filesystem::path& file, AdsConfig* out) {
     std::string text;
-    if (Status s = read_file_bounded(file, kMaxBytes, &text); !s) return s;
+    if (Status s = read_file_bounded(file, kMaxBytes, &text); !s)
+        return Status::fail(file.string() + ": " + s.message());
     return parse(text, file.string(), out);
 }
 
