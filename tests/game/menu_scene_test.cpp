@@ -40,9 +40,9 @@ TEST_F(MenuScene, ObjectsTheMenuRefersToAreNamedAfterTheirFields) {
 TEST_F(MenuScene, EveryControlClicksFirstAndIsNamedAfterWhatItCalls) {
     load("MainMenu");
     MainMenu* menu = obj("MainMenu")->get_component<MainMenu>();
-    auto buttons_ = buttons();
-    ASSERT_GE(buttons_.size(), 15u);
-    for (engine::Button* b : buttons_) {
+    auto all = buttons();
+    ASSERT_GE(all.size(), 15u);
+    for (engine::Button* b : all) {
         const std::string name = b->game_object().name();
         SCOPED_TRACE(name);
         ASSERT_FALSE(b->on_click.empty());
