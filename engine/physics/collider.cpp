@@ -131,7 +131,7 @@ void Collider::append_triangles(std::vector<Vec3>& v, std::vector<int>& tris) co
         }
         case ShapeKind::Mesh:
             if (!s.mesh) break;
-            for (const Vec3& lv : s.mesh->vertices)
+            for (const Vec3& lv : s.mesh->positions)
                 v.push_back(p.position + p.rotation * (lv * s.mesh_scale));
             for (size_t i = 0; i + 2 < s.mesh->indices.size(); i += 3)
                 tris.insert(tris.end(), {base + static_cast<int>(s.mesh->indices[i]),
@@ -166,10 +166,10 @@ Bounds Collider::bounds() const {
         }
         case ShapeKind::Mesh: {
             b.min = b.max = p.position;
-            if (!s.mesh || s.mesh->vertices.empty()) break;
+            if (!s.mesh || s.mesh->positions.empty()) break;
             b.min = Vec3(1e30f);
             b.max = Vec3(-1e30f);
-            for (const Vec3& lv : s.mesh->vertices) {
+            for (const Vec3& lv : s.mesh->positions) {
                 Vec3 w = p.position + p.rotation * (lv * s.mesh_scale);
                 b.min = glm::min(b.min, w);
                 b.max = glm::max(b.max, w);

@@ -13,6 +13,7 @@
 
 #include "engine/core/component.h"
 #include "engine/math/mathf.h"
+#include "engine/render/mesh.h"
 
 namespace engine {
 
@@ -21,24 +22,6 @@ class PhysicsWorld;
 namespace detail {
 struct ColliderRec;
 }
-
-// An axis-aligned box in world space.
-struct Bounds {
-    math::Vec3 min{0.0f};
-    math::Vec3 max{0.0f};
-    math::Vec3 center() const { return (min + max) * 0.5f; }
-    math::Vec3 size() const { return max - min; }
-    math::Vec3 extents() const { return (max - min) * 0.5f; }
-    bool contains(math::Vec3 p) const {
-        return p.x >= min.x && p.y >= min.y && p.z >= min.z && p.x <= max.x && p.y <= max.y && p.z <= max.z;
-    }
-};
-
-// Triangles in the object's local space (three indices a triangle).
-struct TriangleMesh {
-    std::vector<math::Vec3> vertices;
-    std::vector<uint32_t> indices;
-};
 
 enum class ShapeKind { Box, Sphere, Capsule, Mesh };
 
@@ -49,7 +32,7 @@ struct ColliderShape {
     float radius = 0.5f;            // sphere, capsule
     float half_segment = 0.0f;      // capsule: half the distance between the centres of its two caps
     int axis = 1;                   // capsule: 0 x, 1 y, 2 z of the pose
-    std::shared_ptr<const TriangleMesh> mesh;  // mesh (local vertices, scaled by mesh_scale)
+    const Mesh* mesh = nullptr;     // mesh: object-space triangles, scaled by mesh_scale
     math::Vec3 mesh_scale{1.0f};
     bool convex = false;  // mesh: treated as its convex hull
 };
@@ -69,7 +52,7 @@ public:
 
     // The body this collider moves with, or null for a static collider.
     Rigidbody* attached_rigidbody() const;
-    // World-space box around the shape.
+    // World-space box around the shape (engine::Bounds of engine/render/mesh.h).
     Bounds bounds() const;
 
     // The shape, scaled by the object's scale, and where it is in the world now.

@@ -156,11 +156,11 @@ void PhysicsWorld::Impl::build_shape(ColliderRec& r) {
         case ShapeKind::Mesh: {
             r.mesh_vertices.clear();
             r.mesh_indices.clear();
-            if (!s.mesh || s.mesh->vertices.empty() || s.mesh->indices.size() < 3) {
+            if (!s.mesh || s.mesh->positions.empty() || s.mesh->indices.size() < 3) {
                 r.bt_shape = std::make_unique<btEmptyShape>();
                 break;
             }
-            for (const Vec3& v : s.mesh->vertices) {
+            for (const Vec3& v : s.mesh->positions) {
                 Vec3 w = v * s.mesh_scale;
                 r.mesh_vertices.insert(r.mesh_vertices.end(), {w.x, w.y, w.z});
             }
@@ -169,14 +169,14 @@ void PhysicsWorld::Impl::build_shape(ColliderRec& r) {
             // A body's mesh is its convex hull: moving triangle soups do not collide with each other.
             if (s.convex || r.kind == RecKind::BodyChild) {
                 auto hull = std::make_unique<btConvexHullShape>(r.mesh_vertices.data(),
-                                                                static_cast<int>(s.mesh->vertices.size()),
+                                                                static_cast<int>(s.mesh->positions.size()),
                                                                 static_cast<int>(3 * sizeof(btScalar)));
                 hull->setMargin(0.01f);
                 r.bt_shape = std::move(hull);
             } else {
                 r.mesh_array = std::make_unique<btTriangleIndexVertexArray>(
                     static_cast<int>(n / 3), r.mesh_indices.data(), static_cast<int>(3 * sizeof(int)),
-                    static_cast<int>(s.mesh->vertices.size()), r.mesh_vertices.data(),
+                    static_cast<int>(s.mesh->positions.size()), r.mesh_vertices.data(),
                     static_cast<int>(3 * sizeof(btScalar)));
                 auto tri = std::make_unique<btBvhTriangleMeshShape>(r.mesh_array.get(), true);
                 tri->setMargin(0.01f);
