@@ -7,6 +7,7 @@
 namespace engine {
 
 void BoxCollider::set_size(math::Vec3 s) {
+    if (s == size_) return;
     size_ = s;
     shape_changed();
 }

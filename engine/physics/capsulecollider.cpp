@@ -20,11 +20,13 @@ ColliderShape capsule_shape(float radius, float height, int axis, math::Vec3 sca
 }
 
 void CapsuleCollider::set_radius(float r) {
+    if (r == radius_) return;
     radius_ = r;
     shape_changed();
 }
 
 void CapsuleCollider::set_height(float h) {
+    if (h == height_) return;
     height_ = h;
     shape_changed();
 }

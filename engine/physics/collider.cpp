@@ -30,6 +30,7 @@ void Collider::set_is_trigger(bool trigger) {
 }
 
 void Collider::set_center(Vec3 c) {
+    if (c == center_) return;  // movers set it every frame
     center_ = c;
     shape_changed();
 }

@@ -7,12 +7,21 @@ namespace engine::geom {
 
 using math::Vec3;
 
+namespace {
+// A ray starting this close to a solid's surface counts as starting inside it (units): a ray cast
+// up from a mover's feet must not hit the mover's own capsule through rounding.
+constexpr float kOnSurface = 1e-4f;
+}  // namespace
+
 bool ray_box(Vec3 origin, Vec3 dir, float max_t, Vec3 centre, math::Quat rotation, Vec3 half,
              RayResult* out) {
     math::Quat inv = glm::inverse(rotation);
     Vec3 o = inv * (origin - centre);
     Vec3 d = inv * dir;
-    if (std::abs(o.x) <= half.x && std::abs(o.y) <= half.y && std::abs(o.z) <= half.z) return false;
+    // Starting inside, or on the surface, is no hit.
+    if (std::abs(o.x) <= half.x + kOnSurface && std::abs(o.y) <= half.y + kOnSurface &&
+        std::abs(o.z) <= half.z + kOnSurface)
+        return false;
     float t_near = -1e30f, t_far = 1e30f;
     int axis = -1;
     float sign = 0;
@@ -47,8 +56,9 @@ bool ray_box(Vec3 origin, Vec3 dir, float max_t, Vec3 centre, math::Quat rotatio
 
 bool ray_sphere(Vec3 origin, Vec3 dir, float max_t, Vec3 centre, float radius, RayResult* out) {
     Vec3 m = origin - centre;
-    float c = glm::dot(m, m) - radius * radius;
-    if (c <= 0) return false;  // starts inside
+    float c = glm::dot(m, m) - (radius + kOnSurface) * (radius + kOnSurface);
+    if (c <= 0) return false;  // starts inside or on the surface
+    c = glm::dot(m, m) - radius * radius;
     float b = glm::dot(m, dir);
     if (b > 0) return false;  // outside and pointing away
     float disc = b * b - c;
@@ -70,7 +80,8 @@ Vec3 closest_point_on_segment(Vec3 p, Vec3 a, Vec3 b) {
 
 bool ray_capsule(Vec3 origin, Vec3 dir, float max_t, Vec3 a, Vec3 b, float radius, RayResult* out) {
     Vec3 q = closest_point_on_segment(origin, a, b);
-    if (glm::dot(origin - q, origin - q) <= radius * radius) return false;  // starts inside
+    float rs = radius + kOnSurface;
+    if (glm::dot(origin - q, origin - q) <= rs * rs) return false;  // starts inside or on the surface
     bool hit = false;
     RayResult best;
     best.t = max_t;

@@ -8,6 +8,7 @@
 namespace engine {
 
 void SphereCollider::set_radius(float r) {
+    if (r == radius_) return;
     radius_ = r;
     shape_changed();
 }

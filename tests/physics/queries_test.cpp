@@ -116,6 +116,20 @@ TEST_F(Queries, RayStartingInsideAColliderPassesOutOfIt) {
     // From outside the capsule is hit.
     ASSERT_TRUE(Physics::raycast({0, 1, -5}, {0, 0, 1}, 10, &hit));
     EXPECT_EQ(hit.collider->game_object().name(), "Player");
+    // A ray up from the feet (on the capsule's surface) meets the ceiling, not the capsule, wherever
+    // the mover stands.
+    engine::RandomGenerator rng(3);
+    for (int i = 0; i < 50; ++i) {
+        Vec3 feet(rng.range(-200.0f, 200.0f), rng.range(-20.0f, 20.0f), rng.range(-200.0f, 200.0f));
+        player->transform().set_position(feet);
+        auto* ceiling = box("Ceiling", feet + Vec3(0, 2.6f, 0), {2, 1, 2});  // underside 2.1 up
+        steps(1);
+        ASSERT_TRUE(Physics::raycast(feet, {0, 1, 0}, 2.2f, &hit));
+        EXPECT_EQ(&hit.collider->game_object(), ceiling);
+        EXPECT_NEAR(hit.distance, 2.1f, 1e-3f);
+        EXPECT_FALSE(Physics::raycast(feet, {0, 1, 0}, 2.0f, &hit));
+        engine::destroy_immediate(ceiling);
+    }
 }
 
 TEST_F(Queries, TriggersAreHitOnlyWhileTheGlobalSettingAllowsIt) {
