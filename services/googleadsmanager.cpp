@@ -67,6 +67,10 @@ std::string info_text(const engine::ResponseInfo* info) {
     return info ? info->to_string() : std::string();
 }
 
+std::string paid_line(const char* what, const engine::AdValue& v) {
+    return std::string(what) + " paid " + std::to_string(v.value) + " " + v.currency_code + ".";
+}
+
 bool tiered() {
     return RemoteValues::Instance && RemoteValues::Instance->isHML;
 }
@@ -213,19 +217,22 @@ void GoogleAdsManager::DestroyBannerAd() {
 
 void GoogleAdsManager::ListenToAdEvents() {
     if (!_bannerView) return;
+    ListenToLoadedAndPaid(_bannerView);
     std::weak_ptr<engine::BannerView> view = _bannerView;
-    _bannerView->on_loaded.add(handover_.wrap([view] {
-        auto v = view.lock();
-        if (v) Log::info("Banner view loaded an ad with response : " + info_text(v->response_info()));
-    }));
     _bannerView->on_load_failed.add(handover_.wrap([this, view](engine::AdError) {
         // Only the banner held now walks on to the next identifier.
         if (view.lock() != _bannerView || !tiered()) return;
         if (StepAfterFailure(currentBanner)) LoadBannerAd();
     }));
-    _bannerView->on_paid.add(handover_.wrap([](engine::AdValue v) {
-        Log::info("Banner view paid " + std::to_string(v.value) + " " + v.currency_code + ".");
+}
+
+void GoogleAdsManager::ListenToLoadedAndPaid(const std::shared_ptr<engine::BannerView>& banner) {
+    std::weak_ptr<engine::BannerView> view = banner;
+    banner->on_loaded.add(handover_.wrap([view] {
+        if (auto v = view.lock())
+            Log::info("Banner view loaded an ad with response : " + info_text(v->response_info()));
     }));
+    banner->on_paid.add(handover_.wrap([](engine::AdValue v) { Log::info(paid_line("Banner view", v)); }));
 }
 
 void GoogleAdsManager::ShowBannerAd() {
@@ -262,15 +269,7 @@ void GoogleAdsManager::_mDestroyBannerAd() {
 }
 
 void GoogleAdsManager::ListenToMediumAdEvents() {
-    if (!_mbannerView) return;
-    std::weak_ptr<engine::BannerView> view = _mbannerView;
-    _mbannerView->on_loaded.add(handover_.wrap([view] {
-        if (auto v = view.lock())
-            Log::info("Banner view loaded an ad with response : " + info_text(v->response_info()));
-    }));
-    _mbannerView->on_paid.add(handover_.wrap([](engine::AdValue v) {
-        Log::info("Banner view paid " + std::to_string(v.value) + " " + v.currency_code + ".");
-    }));
+    if (_mbannerView) ListenToLoadedAndPaid(_mbannerView);
 }
 
 void GoogleAdsManager::ShowRectBannerAd() {
@@ -323,9 +322,7 @@ bool GoogleAdsManager::ShowInterstitialAd() {
 }
 
 void GoogleAdsManager::RegisterEventHandlers(const std::shared_ptr<engine::InterstitialAd>& ad) {
-    ad->on_paid.add(handover_.wrap([](engine::AdValue v) {
-        Log::info("Interstitial ad paid " + std::to_string(v.value) + " " + v.currency_code + ".");
-    }));
+    ad->on_paid.add(handover_.wrap([](engine::AdValue v) { Log::info(paid_line("Interstitial ad", v)); }));
     ad->on_opened.add(handover_.wrap([this] { canShowAppOpen = false; }));
     ad->on_closed.add(handover_.wrap([this] {
         canShowAppOpen = true;
@@ -375,9 +372,7 @@ bool GoogleAdsManager::ShowRewardedAd() {
 }
 
 void GoogleAdsManager::RegisterEventHandlers(const std::shared_ptr<engine::RewardedAd>& ad) {
-    ad->on_paid.add(handover_.wrap([](engine::AdValue v) {
-        Log::info("Rewarded ad paid " + std::to_string(v.value) + " " + v.currency_code + ".");
-    }));
+    ad->on_paid.add(handover_.wrap([](engine::AdValue v) { Log::info(paid_line("Rewarded ad", v)); }));
     ad->on_closed.add(handover_.wrap([this] {
         canShowAppOpen = true;
         LoadRewardedAd();

@@ -109,6 +109,8 @@ private:
     // again at once).
     static int ChooseSlot(int& index);
     static bool StepAfterFailure(int& index);
+    // The two banners log their loads and paid events alike.
+    void ListenToLoadedAndPaid(const std::shared_ptr<engine::BannerView>& banner);
 
     engine::DirectAds* sdk_ = nullptr;
     AdHandover handover_;

@@ -71,70 +71,70 @@ void MediationAds::fail_show(AdKind kind, const char* placement, AdEvent<Mediati
     });
 }
 
-void MediationAds::show_interstitial() {
-    trace(AdKind::Interstitial, "show", kInterstitialPlacement);
-    if (!interstitial_ready_)
-        return fail_show(AdKind::Interstitial, kInterstitialPlacement, events.interstitial_ad_show_failed,
-                         {kCodeNoAdsToShow, "No ads to show"});
-    AdBehaviour b = behaviour(AdKind::Interstitial, kInterstitialPlacement);
+bool MediationAds::present(AdKind kind, const char* placement, bool pays, AdEvent<MediationError>& failed,
+                           std::function<void()> opened, std::function<void()> rewarded,
+                           std::function<void()> closed) {
+    AdBehaviour b = behaviour(kind, placement);
     AdPresenter::Presentation p;
     p.net = AdNet::Mediation;
-    p.kind = AdKind::Interstitial;
-    p.unit = kInterstitialPlacement;
-    p.seconds = b.duration;
-    p.opened = [this, data = impression(AdKind::Interstitial, kInterstitialPlacement)] {
-        trace(AdKind::Interstitial, "opened", kInterstitialPlacement);
-        events.interstitial_ad_opened.raise();
-        events.interstitial_ad_show_succeeded.raise();
-        trace(AdKind::Interstitial, "impression", kInterstitialPlacement);
+    p.kind = kind;
+    p.unit = placement;
+    p.seconds = kind == AdKind::Rewarded && !b.watched ? b.duration * 0.5 : b.duration;
+    p.pays = pays && b.watched;
+    p.opened = [this, kind, placement, opened, data = impression(kind, placement)] {
+        trace(kind, "opened", placement);
+        opened();
+        trace(kind, "impression", placement);
         events.impression_success.raise(data);
     };
-    p.closed = [this] {
-        trace(AdKind::Interstitial, "closed", kInterstitialPlacement);
-        events.interstitial_ad_closed.raise();
+    p.rewarded = std::move(rewarded);
+    p.closed = [this, kind, placement, closed] {
+        trace(kind, "closed", placement);
+        closed();
     };
-    if (!presenter().present(worker(), std::move(p)))
-        return fail_show(AdKind::Interstitial, kInterstitialPlacement, events.interstitial_ad_show_failed,
-                         {kCodeShowFailed, "Another ad is showing"});
-    interstitial_ready_ = false;
+    if (presenter().present(worker(), std::move(p))) return true;
+    fail_show(kind, placement, failed, {kCodeShowFailed, "Another ad is showing"});
+    return false;
+}
+
+void MediationAds::show_interstitial() {
+    trace(AdKind::Interstitial, "show", kInterstitialPlacement);
+    auto& failed = events.interstitial_ad_show_failed;
+    if (!interstitial_ready_)
+        return fail_show(AdKind::Interstitial, kInterstitialPlacement, failed,
+                         {kCodeNoAdsToShow, "No ads to show"});
+    auto opened = [this] {
+        events.interstitial_ad_opened.raise();
+        events.interstitial_ad_show_succeeded.raise();
+    };
+    auto closed = [this] { events.interstitial_ad_closed.raise(); };
+    if (present(AdKind::Interstitial, kInterstitialPlacement, false, failed, opened, nullptr, closed))
+        interstitial_ready_ = false;
 }
 
 void MediationAds::show_rewarded_video() {
     trace(AdKind::Rewarded, "show", kRewardedPlacement);
+    auto& failed = events.rewarded_video_ad_show_failed;
     if (!rewarded_available_)
-        return fail_show(AdKind::Rewarded, kRewardedPlacement, events.rewarded_video_ad_show_failed,
-                         {kCodeNoAdsToShow, "No ads to show"});
-    AdBehaviour b = behaviour(AdKind::Rewarded, kRewardedPlacement);
-    AdPresenter::Presentation p;
-    p.net = AdNet::Mediation;
-    p.kind = AdKind::Rewarded;
-    p.unit = kRewardedPlacement;
-    p.seconds = b.watched ? b.duration : b.duration * 0.5;
-    p.pays = b.watched;
-    p.opened = [this, data = impression(AdKind::Rewarded, kRewardedPlacement)] {
-        trace(AdKind::Rewarded, "opened", kRewardedPlacement);
+        return fail_show(AdKind::Rewarded, kRewardedPlacement, failed, {kCodeNoAdsToShow, "No ads to show"});
+    auto opened = [this] {
         events.rewarded_video_ad_opened.raise();
         events.rewarded_video_ad_started.raise();
         events.rewarded_video_availability_changed.raise(false);
-        trace(AdKind::Rewarded, "impression", kRewardedPlacement);
-        events.impression_success.raise(data);
     };
-    p.rewarded = [this] {
+    auto rewarded = [this] {
         events.rewarded_video_ad_ended.raise();
         trace(AdKind::Rewarded, "rewarded", kRewardedPlacement);
         events.rewarded_video_ad_rewarded.raise(
             MediationPlacement{kRewardedPlacement, kRewardName, kRewardAmount});
     };
-    p.closed = [this] {
-        trace(AdKind::Rewarded, "closed", kRewardedPlacement);
+    auto closed = [this] {
         events.rewarded_video_ad_closed.raise();
         // The network loads the next rewarded video itself.
         on_game_thread([this] { load_rewarded_video(); });
     };
-    if (!presenter().present(worker(), std::move(p)))
-        return fail_show(AdKind::Rewarded, kRewardedPlacement, events.rewarded_video_ad_show_failed,
-                         {kCodeShowFailed, "Another ad is showing"});
-    rewarded_available_ = false;
+    if (present(AdKind::Rewarded, kRewardedPlacement, true, failed, opened, rewarded, closed))
+        rewarded_available_ = false;
 }
 
 void MediationAds::load_banner(MediationBannerSize size, MediationBannerPosition position) {

@@ -16,6 +16,7 @@
 // Demand-only and offerwall notifications are offered to subscribers; this network never raises them
 // on its own (the game uses neither).
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -136,6 +137,9 @@ public:
 private:
     void load_rewarded_video();
     void fail_show(AdKind kind, const char* placement, AdEvent<MediationError>& event, MediationError error);
+    // Puts a full-screen ad on screen; false (and a show failure) when another one shows.
+    bool present(AdKind kind, const char* placement, bool pays, AdEvent<MediationError>& failed,
+                 std::function<void()> opened, std::function<void()> rewarded, std::function<void()> closed);
     ImpressionData impression(AdKind kind, const char* placement);
 
     bool initialized_ = false;

@@ -79,32 +79,33 @@ TEST(AppOpen, AFailedLoadIsNotRetried) {
     EXPECT_TRUE(r.ads_with("show").empty());
 }
 
-TEST(Background, TheDirectNetworkHoldsItsShowingAdWhileAway) {
+struct Held {
+    const char* settings;
+    const char* net;
+};
+
+class BackgroundHold : public ::testing::TestWithParam<Held> {};
+
+// The direct network holds by its pause-on-background option, the mediation network when its
+// manager passes the pause on.
+TEST_P(BackgroundHold, TheShowingNetworkHoldsItsAdWhileAway) {
     RunSpec spec;
+    spec.settings = GetParam().settings;
     spec.calls.emplace_back(10, [] { RemoteValues::Instance->ShowInterstitial(); });
     spec.script = "11 pause\n14 resume\n";
     spec.seconds = 20;
     RunResult r = adstest::run(spec);
     auto closed = r.ads_with("closed", "interstitial");
     ASSERT_EQ(closed.size(), 1u);
-    EXPECT_EQ(closed[0].net, "direct");
+    EXPECT_EQ(closed[0].net, GetParam().net);
     EXPECT_DOUBLE_EQ(closed[0].t, 18.0);  // 5 s of showing, 3 s of them away
     // The foreground's app-open ad cannot show over it.
     EXPECT_EQ(r.log_count("App open ad failed to show with error: Another ad is showing."), 1u);
 }
 
-TEST(Background, TheMediationNetworkHoldsItsShowingAdWhenTold) {
-    RunSpec spec;
-    spec.settings = R"({"Android_Priority": 2})";
-    spec.calls.emplace_back(10, [] { RemoteValues::Instance->ShowInterstitial(); });
-    spec.script = "11 pause\n14 resume\n";
-    spec.seconds = 20;
-    RunResult r = adstest::run(spec);
-    auto closed = r.ads_with("closed", "interstitial");
-    ASSERT_EQ(closed.size(), 1u);
-    EXPECT_EQ(closed[0].net, "mediation");
-    EXPECT_DOUBLE_EQ(closed[0].t, 18.0);
-}
+INSTANTIATE_TEST_SUITE_P(Networks, BackgroundHold,
+                         ::testing::Values(Held{"{}", "direct"},
+                                           Held{R"({"Android_Priority": 2})", "mediation"}));
 
 TEST(Background, AnAdShownWhileInTheForegroundRunsItsFullTime) {
     RunSpec spec;
