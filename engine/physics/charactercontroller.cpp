@@ -276,11 +276,7 @@ uint32_t CharacterController::move(Vec3 motion) {
         for (Component* c : game_object().components()) {
             if (!alive(h.collider) || !alive(this)) break;
             if (!alive(c) || !c->is_active_and_enabled()) continue;
-            try {
-                c->on_controller_hit(h);
-            } catch (const std::exception& e) {
-                Log::error(std::string("on_controller_hit of ") + c->class_name() + " failed: " + e.what());
-            }
+            guarded(*c, "on_controller_hit", [&] { c->on_controller_hit(h); });
         }
     }
     return flags_;

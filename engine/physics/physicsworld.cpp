@@ -68,16 +68,6 @@ bool is_moving_body(const ColliderRec& r) {
     return r.kind == RecKind::BodyChild && r.body && !r.body->rb->is_kinematic();
 }
 
-template <class F>
-void guarded(Component& c, const char* hook, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Log::error(std::string(hook) + " of " + c.class_name() + " on '" + c.game_object().path() +
-                   "' failed: " + e.what());
-    }
-}
-
 // Bullet's linear damping that loses `drag` of the velocity per second, at a step of `dt` seconds.
 btScalar damping_for(float drag, float dt) {
     if (drag <= 0) return 0;
@@ -1097,31 +1087,34 @@ size_t PhysicsWorld::body_count() const {
     return impl_->bodies.size();
 }
 
-bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float max_distance, RaycastHit* hit, LayerMask mask) {
+namespace {
+
+// Runs a ray query; `all` collects every hit instead of the nearest. False for a zero direction or
+// length.
+bool run_ray(PhysicsWorld::Impl& im, Vec3 origin, Vec3 direction, float max_distance, LayerMask mask,
+             bool triggers, RaycastHit* nearest, std::vector<RaycastHit>* all) {
     Vec3 d = math::normalized(direction);
     if (d == Vec3(0.0f) || !(max_distance > 0)) return false;
-    float len = std::min(max_distance, 1e5f);
-    impl_->ensure_built();
-    RayQuery q(origin, d, len);
+    im.ensure_built();
+    RayQuery q(origin, d, std::min(max_distance, 1e5f));
     q.mask = mask;
-    q.triggers = queries_hit_triggers_;
-    q.run(impl_->grid);
-    if (q.hit && hit) *hit = q.best;
+    q.triggers = triggers;
+    q.all = all;
+    q.run(im.grid);
+    if (q.hit && nearest) *nearest = q.best;
     return q.hit;
+}
+
+}  // namespace
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float max_distance, RaycastHit* hit, LayerMask mask) {
+    return run_ray(*impl_, origin, direction, max_distance, mask, queries_hit_triggers_, hit, nullptr);
 }
 
 std::vector<RaycastHit> PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, float max_distance,
                                                   LayerMask mask) {
     std::vector<RaycastHit> out;
-    Vec3 d = math::normalized(direction);
-    if (d == Vec3(0.0f) || !(max_distance > 0)) return out;
-    float len = std::min(max_distance, 1e5f);
-    impl_->ensure_built();
-    RayQuery q(origin, d, len);
-    q.mask = mask;
-    q.triggers = queries_hit_triggers_;
-    q.all = &out;
-    q.run(impl_->grid);
+    run_ray(*impl_, origin, direction, max_distance, mask, queries_hit_triggers_, nullptr, &out);
     std::stable_sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) {
         if (a.distance != b.distance) return a.distance < b.distance;
         return a.collider->id() < b.collider->id();
