@@ -7,9 +7,6 @@
 
 #include "engine/core/core.h"
 
-// The first live component of that class: among the objects that survive scene loads first (where
-// the run-long services live), then in the current scene, each in creation order.
-engine::Component* FindComponentOfClass(std::string_view class_name);
-
-// Calls `operation` on that component; returns whether a component took the call.
+// Calls `operation` on the first live component of that class in the loaded scenes; returns whether
+// a component took the call.
 bool CallIfPresent(std::string_view class_name, std::string_view operation, const engine::Value& arg = {});
