@@ -58,7 +58,7 @@ AdOverlay::~AdOverlay() {
 }
 
 void AdOverlay::lost() {
-    root_ = screen_ = nullptr;
+    root_ = screen_ = banner_parent_ = nullptr;
     title_ = countdown_ = nullptr;
     banners_.clear();
 }
@@ -70,6 +70,8 @@ bool AdOverlay::build() {
     dont_destroy_on_load(root_);
     root_->add_component<AdOverlayHost>()->owner = this;
     root_->add_component<Canvas>()->sort_order = kSortOrder;
+    // Banners first: a full-screen ad, drawn later, covers them.
+    banner_parent_ = create_object("AdBanners", &root_->transform());
 
     screen_ = create_object("AdScreen", &root_->transform());
     place(screen_, Vec2(0, 0), Vec2(1, 1), Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(0, 0));
@@ -109,7 +111,7 @@ void AdOverlay::set_banner(int id, AdNet net, AdKind kind, const AdPlacement& wh
     if (!build()) return;
     GameObject*& o = banners_[id];
     if (!o) {
-        o = create_object(banner_name(net, kind), &root_->transform());
+        o = create_object(banner_name(net, kind), &banner_parent_->transform());
         Vec2 size(where.width, where.height);
         using A = AdPlacement::Anchor;
         switch (where.anchor) {

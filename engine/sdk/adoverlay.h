@@ -1,8 +1,8 @@
 #pragma once
 // The ads on screen, built with the interface components: a canvas above everything else (AdOverlay,
 // surviving scene loads) that holds the full-screen ad (AdScreen: a backdrop, a title, a countdown
-// and the close control AdClose) and the banners at their anchors (DirectBanner, DirectRect,
-// MediationBanner). Pressing AdClose (a touch, or the script command `click AdClose`) closes the
+// and the close control AdClose) over the banners at their anchors (AdBanners: DirectBanner,
+// DirectRect, MediationBanner). Pressing AdClose (a touch, or the script command `click AdClose`) closes the
 // full-screen ad early. The overlay pauses nothing: the game goes on below it.
 
 #include <map>
@@ -37,6 +37,7 @@ private:
 
     AdPresenter& presenter_;
     GameObject* root_ = nullptr;
+    GameObject* banner_parent_ = nullptr;
     GameObject* screen_ = nullptr;
     Text* title_ = nullptr;
     Text* countdown_ = nullptr;
