@@ -7,6 +7,7 @@
 #include "engine/core/core.h"
 #include "engine/core/scene_builder.h"
 #include "engine/input/inputsystem.h"
+#include "engine/nav/navmeshsystem.h"
 #include "engine/physics/physicsworld.h"
 #include "engine/render/gl/glrenderer.h"
 #include "engine/render/nullrenderer.h"
@@ -48,6 +49,7 @@ engine::Status install_systems(engine::Engine& engine, const Options& options) {
     engine.add_system(std::make_unique<engine::RemoteConfig>(rc));
     engine.add_system(std::make_unique<engine::Analytics>(analytics_options(engine.config())));
     engine.add_system(std::make_unique<engine::PhysicsWorld>());
+    engine.add_system(std::make_unique<engine::NavMeshSystem>());
     engine.add_system(std::make_unique<engine::AnimationSystem>());
     engine.add_system(std::make_unique<engine::AudioSystem>(engine::make_audio_backend(options.headless)));
     engine.add_system(std::make_unique<engine::ParticleSystemUpdater>());
