@@ -153,7 +153,9 @@ void Engine::set_application_paused(bool paused) {
 void Engine::step(double unscaled_dt) {
     Clock& c = clock_;
     c.unscaled_delta = static_cast<float>(unscaled_dt);
-    c.delta = static_cast<float>(unscaled_dt * c.scale);
+    // Game time sums the frames' scaled durations in double, so 720 frames of 1/60 s are 12 s exactly.
+    const double scaled_dt = unscaled_dt * static_cast<double>(c.scale);
+    c.delta = static_cast<float>(scaled_dt);
 
     // 1-2. input, then the script's commands for this frame
     for (auto& s : systems_) s->begin_frame();
@@ -162,7 +164,7 @@ void Engine::step(double unscaled_dt) {
     dispatcher_.run_due(c.unscaled);
     // 4. physics at its fixed step, in scaled time
     if (c.delta > 0) {
-        physics_accumulator_ += c.delta;
+        physics_accumulator_ += scaled_dt;
         int steps = 0;
         while (physics_accumulator_ + 1e-9 >= c.fixed_delta && steps < kMaxPhysicsStepsPerFrame) {
             c.in_fixed_step = true;
@@ -203,7 +205,7 @@ void Engine::step(double unscaled_dt) {
         c.unscaled = static_cast<double>(c.frame) * config_.frame_time;
     else
         c.unscaled += unscaled_dt;
-    c.time += static_cast<double>(c.delta);
+    c.time += scaled_dt;
 }
 
 void Engine::run_for(double seconds) {
