@@ -13,6 +13,7 @@
 #include "engine/render/nullrenderer.h"
 #include "engine/render/particlesystemupdater.h"
 #include "engine/render/renderworld.h"
+#include "engine/sdk/adsystem.h"
 #include "engine/sdk/analytics.h"
 #include "engine/sdk/remoteconfig.h"
 #include "engine/ui/uisystem.h"
@@ -50,6 +51,7 @@ engine::Status install_systems(engine::Engine& engine, const Options& options) {
     engine.add_system(std::make_unique<engine::Analytics>(analytics_options(engine.config())));
     engine.add_system(std::make_unique<engine::PhysicsWorld>());
     engine.add_system(std::make_unique<engine::NavMeshSystem>());
+    engine.add_system(std::make_unique<engine::AdNetworks>(options.ads));
     engine.add_system(std::make_unique<engine::AnimationSystem>());
     engine.add_system(std::make_unique<engine::AudioSystem>(engine::make_audio_backend(options.headless)));
     engine.add_system(std::make_unique<engine::ParticleSystemUpdater>());
