@@ -101,6 +101,30 @@ bool vertical_extent(const NavSolidBox& b, float x, float z, float* lo, float* h
     return true;
 }
 
+// Recast's erosion by one cell: every walkable span that lacks a walkable neighbour on one of its
+// four sides becomes unwalkable. Recast computes a whole distance field for this; one pass does.
+void erode_one_cell(rcCompactHeightfield& chf) {
+    std::vector<unsigned char> edge(static_cast<size_t>(chf.spanCount), 0);
+    for (int y = 0; y < chf.height; ++y)
+        for (int x = 0; x < chf.width; ++x) {
+            const rcCompactCell& c = chf.cells[x + y * chf.width];
+            for (int i = static_cast<int>(c.index), n = static_cast<int>(c.index + c.count); i < n; ++i) {
+                if (chf.areas[i] == RC_NULL_AREA) continue;
+                const rcCompactSpan& span = chf.spans[i];
+                int walkable = 0;
+                for (int dir = 0; dir < 4; ++dir) {
+                    if (rcGetCon(span, dir) == RC_NOT_CONNECTED) continue;
+                    int nx = x + rcGetDirOffsetX(dir), ny = y + rcGetDirOffsetY(dir);
+                    int ni = static_cast<int>(chf.cells[nx + ny * chf.width].index) + rcGetCon(span, dir);
+                    if (chf.areas[ni] != RC_NULL_AREA) ++walkable;
+                }
+                if (walkable != 4) edge[i] = 1;
+            }
+        }
+    for (int i = 0; i < chf.spanCount; ++i)
+        if (edge[i]) chf.areas[i] = RC_NULL_AREA;
+}
+
 class TileBaker {
 public:
     TileBaker(const NavGeometry& g, const NavBakeSettings& s, Vec3 bmin, Vec3 bmax) : g_(g), s_(s) {
@@ -164,7 +188,10 @@ public:
         Owned<rcCompactHeightfield, rcFreeCompactHeightfield> chf(rcAllocCompactHeightfield());
         if (!chf.p || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf))
             return out;
-        if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return out;
+        if (cfg.walkableRadius == 1)
+            erode_one_cell(*chf);
+        else if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
+            return out;
         if (!rcBuildRegionsMonotone(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
             return out;
         Owned<rcContourSet, rcFreeContourSet> cset(rcAllocContourSet());

@@ -43,9 +43,10 @@ public:
     void add_relative_torque(math::Vec3 torque, ForceMode mode = ForceMode::Force);
     // A force applied at a world point: pushes and turns the body.
     void add_force_at_position(math::Vec3 force, math::Vec3 position, ForceMode mode = ForceMode::Force);
-    // A push away from `centre`: `strength` at the centre, falling off linearly to nothing at
-    // `radius` (0: no fall-off), along the direction from a point `upwards_modifier` units below
-    // the centre to the body. Nothing happens beyond the radius.
+    // A push away from `centre`: `strength` at the centre, falling off linearly with the distance
+    // from the centre to the body's origin, to nothing at `radius` (0: no fall-off); it acts along
+    // the direction from a point `upwards_modifier` units below the centre to the body. Nothing
+    // happens at or beyond the radius.
     void add_explosion_force(float strength, math::Vec3 centre, float radius, float upwards_modifier = 0.0f,
                              ForceMode mode = ForceMode::Force);
 
