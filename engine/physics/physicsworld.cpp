@@ -488,6 +488,15 @@ void deliver(Collider& self, Valid&& valid, Fn&& fn, const char* hook) {
 
 }  // namespace
 
+namespace {
+
+bool carried_by_mover(const ColliderRec& mover, const ColliderRec& other) {
+    return mover.kind == RecKind::Controller &&
+           other.collider->transform().is_child_of(mover.collider->transform());
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::remove_pairs_of(Collider& c) {
     std::vector<Pair> gone;
     auto it = std::remove_if(pairs.begin(), pairs.end(), [&](const Pair& p) {
@@ -521,6 +530,9 @@ void PhysicsWorld::Impl::collect_and_report() {
             ColliderRec* r0 = rec_of(m->getBody0(), p.m_index0);
             ColliderRec* r1 = rec_of(m->getBody1(), p.m_index1);
             if (!r0 || !r1 || r0 == r1) continue;
+            // Parts of one body, or a mover and what it carries, do not touch each other.
+            if (r0->body && r0->body == r1->body) continue;
+            if (carried_by_mover(*r0, *r1) || carried_by_mover(*r1, *r0)) continue;
             bool trigger = r0->trigger || r1->trigger;
             if (p.getDistance() > (trigger ? 0.0f : kContactOffset)) continue;
             if (!trigger && !is_moving_body(*r0) && !is_moving_body(*r1)) continue;

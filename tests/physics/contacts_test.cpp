@@ -182,6 +182,33 @@ TEST_F(Contacts, ContactsReachTheBodyObjectOfAChildCollider) {
     EXPECT_EQ(wheellog->count("stay"), 2);
 }
 
+TEST_F(Contacts, ABodyOrAMoverDoesNotTouchItsOwnParts) {
+    // A crate with a trigger child around its own box; a player carrying a trigger (a blade).
+    auto* crate = floater("Crate", {0, 0, 1.2f});
+    auto* sensor = make("Sensor", crate);
+    sensor->add_component<engine::SphereCollider>()->set_radius(1);
+    sensor->get_component<engine::SphereCollider>()->set_is_trigger(true);
+    auto* player = make("Player");
+    player->transform().set_position({10, 0, 0});
+    player->add_component<engine::CharacterController>()->set_center({0, 1, 0});
+    auto* playerlog = player->add_component<ContactLog>();
+    auto* blade = make("Blade", player);
+    blade->transform().set_local_position({0, 0.5f, 1.2f});
+    blade->add_component<engine::BoxCollider>()->set_is_trigger(true);
+    auto* bladelog = blade->add_component<ContactLog>();
+    steps(5);
+    EXPECT_TRUE(get<ContactLog>(crate)->entries.empty());
+    EXPECT_TRUE(playerlog->entries.empty());
+    EXPECT_TRUE(bladelog->entries.empty());
+    // Others still meet them: the crate drifts into the blade, passing the player's side.
+    get<engine::Rigidbody>(crate)->set_velocity({5, 0, 0});
+    steps(120);
+    EXPECT_EQ(bladelog->count("enter", get<engine::SphereCollider>(crate)), 1);
+    EXPECT_EQ(bladelog->count("enter", sensor->get_component<engine::SphereCollider>()), 1);
+    // The crate's object hears both of its colliders meet the blade.
+    EXPECT_EQ(get<ContactLog>(crate)->count("enter", get<engine::BoxCollider>(blade)), 2);
+}
+
 TEST_F(Contacts, CollisionEnterReportsTheImpactSpeedOnceOnBothSides) {
     const float g = 9.81f;
     for (float drop : {1.0f, 4.5f, 8.0f}) {
