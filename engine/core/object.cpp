@@ -48,7 +48,9 @@ void Transform::set_local_position(math::Vec3 p) {
 }
 
 void Transform::set_local_rotation(math::Quat q) {
-    local_rot_ = q;
+    // Only unit rotations: a stretched one would scale the object.
+    float len = glm::length(q);
+    local_rot_ = len > 0.0f ? q / len : math::identity();
     mark_dirty();
 }
 
@@ -89,7 +91,7 @@ void Transform::set_rotation(math::Quat q) {
     if (GameObject* parent = owner_.parent_)
         local_rot_ = glm::normalize(glm::inverse(parent->transform_.rotation()) * q);
     else
-        local_rot_ = q;
+        local_rot_ = glm::normalize(q);
     mark_dirty();
 }
 
