@@ -143,6 +143,28 @@ TEST_F(Nav, PathsGoAroundObstacles) {
     EXPECT_NEAR(corners.back().z, 5.0f, 0.05f);
 }
 
+TEST_F(Nav, TheBakeDoesNotDependOnTheNumberOfThreads) {
+    // A floor wider than one tile, with a few obstacles across tile borders.
+    box("Floor", {0, -0.5f, 0}, {200, 1, 200});
+    for (int i = 0; i < 12; ++i)
+        box("Block", {-90.0f + 15.0f * i, 1.5f, 20.0f - 3.0f * i}, {3, 3, 30}, 10.0f * i);
+    std::vector<std::vector<Vec3>> paths[2];
+    int polygons[2];
+    for (int run = 0; run < 2; ++run) {
+        nav_->settings().threads = run == 0 ? 1 : 4;
+        ASSERT_TRUE(nav_->bake());
+        EXPECT_GT(nav_->tile_count(), 4);
+        polygons[run] = nav_->polygon_count();
+        for (int k = 0; k < 4; ++k) {
+            std::vector<Vec3> corners;
+            ASSERT_TRUE(nav_->calculate_path({-95.0f + k, 0, -60}, {95, 0, 60.0f - 7 * k}, &corners));
+            paths[run].push_back(corners);
+        }
+    }
+    EXPECT_EQ(polygons[0], polygons[1]);
+    EXPECT_EQ(paths[0], paths[1]);
+}
+
 TEST_F(Nav, AgentWalksAroundTheWallToItsDestination) {
     floor_and_wall();
     ASSERT_TRUE(nav_->bake());
