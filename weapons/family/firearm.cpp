@@ -15,6 +15,7 @@ const engine::math::Vec3 kShellTorque{500, 20, 800};
 }  // namespace
 
 void Firearm::awake() {
+    FindRigLinks(transform(), &player, &weaponcamera, &recoilCamera);
     if (rayfirer) weaponfirer = rayfirer->game_object().get_component<raycastfire>();
     playercontrol_.bind(player ? &player->game_object() : nullptr);
     myanimation = get_component<engine::Animation>();
@@ -154,6 +155,9 @@ void Firearm::rotation_step() {
 void Firearm::empty_step() {
     if (currentammo > 0) return;
     if (ammo > 0) {
+        // No click starts here, so the reload is armed again: ammunition that arrives in the frame
+        // right after a click would otherwise leave the gun unable to reload for good.
+        canreload = true;
         reload();
         return;
     }

@@ -58,8 +58,8 @@ public:
     // Effects, cameras and running pose.
     engine::Transform* muzzle = nullptr;
     engine::Transform* muzzlesmoke = nullptr;
-    engine::Camera* weaponcamera = nullptr;
-    engine::Transform* recoilCamera = nullptr;
+    engine::Camera* weaponcamera = nullptr;     // scene, else the nearest camera above the weapon
+    engine::Transform* recoilCamera = nullptr;  // scene, else the nearest holder of "dorecoil" above it
     float runXrotation = 20;
     float runYrotation = 0;
     engine::math::Vec3 runposition{0.0f};
@@ -78,7 +78,7 @@ public:
     engine::Transform* grenadethrower = nullptr;
     engine::Transform* meleeweapon = nullptr;
     engine::Transform* rayfirer = nullptr;
-    engine::Transform* player = nullptr;
+    engine::Transform* player = nullptr;  // scene, else the holder of the weapon selector above the weapon
     raycastfire* weaponfirer = nullptr;
     weaponselector* inventory = nullptr;
     engine::Animation* myanimation = nullptr;

@@ -45,6 +45,7 @@ constexpr float kHitDelay = 0.3f;  // seconds from the swing's start to the hit
 }
 
 void flashlight::awake() {
+    FindRigLinks(transform(), &player, &weaponcamera, nullptr);
     if (rayfirer) weaponfirer = rayfirer->game_object().get_component<raycastfire>();
     playercontrol_.bind(player ? &player->game_object() : nullptr);
     myanimation = get_component<engine::Animation>();

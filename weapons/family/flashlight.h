@@ -18,7 +18,7 @@ class flashlight : public engine::Component {
 public:
     engine::math::Vec3 normalposition{0.0f};
     float speed = 2;
-    engine::Transform* player = nullptr;
+    engine::Transform* player = nullptr;  // scene, else the holder of the weapon selector above the torch
     engine::AudioSource* myAudioSource = nullptr;    // the ready sound
     engine::AudioSource* fireAudioSource = nullptr;  // the swings
     std::vector<const engine::AudioClip*> fireSounds;
@@ -42,7 +42,7 @@ public:
     float runYrotation = 0;
     engine::math::Vec3 runposition{0.0f};
     engine::math::Vec3 wantedrotation{0.0f};
-    engine::Camera* weaponcamera = nullptr;
+    engine::Camera* weaponcamera = nullptr;  // scene, else the nearest camera above the torch
     raycastfire* weaponfirer = nullptr;
     weaponselector* inventory = nullptr;
     engine::Animation* myanimation = nullptr;

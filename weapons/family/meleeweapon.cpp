@@ -33,5 +33,6 @@ void meleeWeapon::melee() {
 
 engine::Routine meleeWeapon::firedelayed(float waitTime) {
     co_await engine::wait_seconds(waitTime);
+    if (!weaponfirer && rayfirer) weaponfirer = rayfirer->game_object().get_component<raycastfire>();
     if (weaponfirer) weaponfirer->fireMelee();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/input/input.h"
+#include "weapons/handling/weaponselector.h"
 
 namespace {
 constexpr float kPullThreshold = 0.1f;
@@ -21,4 +22,16 @@ void ApproachFieldsOfView(float main_target, engine::Camera* weaponcamera, float
     if (engine::Camera* main = engine::Camera::main())
         main->field_of_view = approach(main->field_of_view, main_target);
     if (weaponcamera) weaponcamera->field_of_view = approach(weaponcamera->field_of_view, weapon_target);
+}
+
+void FindRigLinks(engine::Transform& weapon, engine::Transform** player, engine::Camera** weaponcamera,
+                  engine::Transform** recoilCamera) {
+    for (engine::Transform* t = weapon.parent(); t; t = t->parent()) {
+        engine::GameObject& o = t->game_object();
+        if (player && !*player && o.get_component<weaponselector>()) *player = t;
+        if (weaponcamera && !*weaponcamera) *weaponcamera = o.get_component<engine::Camera>();
+        if (recoilCamera && !*recoilCamera)
+            for (engine::Component* c : o.components())
+                if (c->class_info().op("dorecoil")) *recoilCamera = t;
+    }
 }

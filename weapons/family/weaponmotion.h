@@ -16,3 +16,8 @@ bool Pulled(std::string_view control);
 // The main view camera's field of view moves toward `main_target` and the weapon camera's toward
 // `weapon_target`, each by min(1, 2 x frame time) of the gap.
 void ApproachFieldsOfView(float main_target, engine::Camera* weaponcamera, float weapon_target);
+
+// The player's body (the holder of the weapon selector), the weapon camera and the camera holder that
+// takes the recoil, found among a weapon's ancestors for the links its scene leaves unset.
+void FindRigLinks(engine::Transform& weapon, engine::Transform** player, engine::Camera** weaponcamera,
+                  engine::Transform** recoilCamera);

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "common/playerlinks.h"
 #include "common/weaponlinks.h"
 #include "engine/audio/audiosource.h"
 #include "engine/core/core.h"
@@ -17,7 +18,7 @@
 #include "engine/ui/recttransform.h"
 #include "engine/ui/text.h"
 
-class weaponselector : public engine::Component {
+class weaponselector : public engine::Component, public WeaponHider {
 public:
     // Weapons and ammunition.
     std::vector<engine::Transform*> Weapons;  // weapon i is Weapons[i]
@@ -86,6 +87,9 @@ public:
     void TorchLightOff();
     void ShotGunOn();
     void ShotGunOff();
+
+    // The movement controller writes it every frame: set while the player climbs.
+    void set_hideweapons(bool hide) override { hideweapons = hide; }
 
     PlayerLink& playercontrol() { return playercontrol_; }
 

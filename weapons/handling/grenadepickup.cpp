@@ -1,0 +1,5 @@
+#include "weapons/handling/grenadepickup.h"
+
+NS_REGISTER(grenadepickup) {
+    RegisterPickup(c);
+}
