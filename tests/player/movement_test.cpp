@@ -220,10 +220,9 @@ TEST_F(Movement, RegenerationRunsBelowTheMaximumAndMayOvershootByOneFrame) {
 
 TEST_F(Movement, DamageKicksTheViewAndPlaysHurtSoundsThatNeverRepeat) {
     pc_->regen = 0;
-    engine_->step(0.02);
     const float before = pitch_->rotationY;
-    pc_->Damage(30);  // "dorecoil" with 10: 10 x 0.02 x 20 = 4 degrees
-    EXPECT_NEAR(pitch_->rotationY - before, 4.0f, 1e-4f);
+    pc_->Damage(30);  // "dorecoil" with 10: 10 x (1 / 60) x 20 degrees
+    EXPECT_NEAR(pitch_->rotationY - before, 10.0f / 60 * 20, 1e-4f);
     EXPECT_FLOAT_EQ(pc_->hitpoints, 970);
 
     std::vector<std::string> played;

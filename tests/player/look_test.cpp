@@ -1,0 +1,151 @@
+// The look components: pitch limits, recoil, aim sensitivity, easing, kickback, the cursor toggle,
+// the weapon sway and the smooth look-at.
+
+#include <cmath>
+
+#include "player/gunsway.h"
+#include "player/smoothlookat.h"
+#include "playerground.h"
+
+namespace {
+
+using engine::math::Quat;
+using engine::math::Vec3;
+using nstest::PlayerGround;
+
+const Vec3 kOpen(25, 0, -25);
+
+class Look : public PlayerGround {
+protected:
+    void SetUp() override {
+        PlayerGround::SetUp();
+        place(kOpen);
+        step();
+    }
+    float body_yaw() const { return engine::math::delta_angle(0, body_->transform().euler_angles().y); }
+    // Degrees the view looks up (the holder's local pitch).
+    float view_pitch() const {
+        return -engine::math::delta_angle(0, pitch_->transform().local_euler_angles().x);
+    }
+};
+
+TEST_F(Look, PitchStopsAtTheLimitsAndRecoilPastThemIsClampedNextFrame) {
+    for (float dir : {1.0f, -1.0f}) {
+        in().set_axis("Mouse Y", 5 * dir);
+        step(30);
+        EXPECT_NEAR(pitch_->rotationY, 70 * dir, 0.05f);  // the limit, plus a frame of idle sway at most
+        in().set_axis("Mouse Y", 0);
+        step(120);
+        EXPECT_NEAR(view_pitch(), 70 * dir, 0.5f);
+    }
+    engine_->step(0.02);
+    pitch_->rotationY = 69;
+    pitch_->dorecoil(10);  // 10 x 0.02 x 20
+    EXPECT_NEAR(pitch_->rotationY, 73, 1e-4f);
+    engine_->step(0.02);
+    EXPECT_NEAR(pitch_->rotationY, 70, 0.02f);
+}
+
+TEST_F(Look, AimDividesTheLookSpeedByThreeAndStopsTheIdleSway) {
+    struct Case {
+        bool aim;
+        float degrees;  // per axis unit
+        float sway;
+    };
+    for (const Case& c : {Case{false, 6, 0.01f}, Case{true, 2, 0}}) {
+        in().set_button("Aim", c.aim);
+        step();
+        const float yaw0 = yaw_->rotationX, pitch0 = pitch_->rotationY;
+        const float sway = std::sin(static_cast<float>(engine_->clock().time)) * c.sway;
+        in().set_axis("Mouse X", 1);
+        in().set_axis("Mouse Y", 1);
+        step();
+        in().set_axis("Mouse X", 0);
+        in().set_axis("Mouse Y", 0);
+        EXPECT_NEAR(yaw_->rotationX - yaw0, c.degrees, 1e-4f) << c.aim;
+        EXPECT_NEAR(pitch_->rotationY - pitch0, c.degrees + sway, 1e-4f) << c.aim;
+        EXPECT_FLOAT_EQ(pitch_->idleSway, c.sway) << c.aim;
+    }
+}
+
+TEST_F(Look, WithoutKickbackTurningFollowsTheInputEasedAt12Point5PerSecond) {
+    const float start = body_yaw();
+    in().set_axis("Mouse X", 1);  // 6 degrees
+    step();
+    in().set_axis("Mouse X", 0);
+    EXPECT_NEAR(body_yaw() - start, 6 * 12.5f / 60, 1e-3f);
+    step(120);
+    EXPECT_NEAR(body_yaw() - start, 6, 1e-3f);
+    EXPECT_FLOAT_EQ(yaw_->totalOffsetX, 0);
+    // The walking axes follow the view's yaw: forward is now 6 degrees to the right.
+    EXPECT_NEAR(pc_->forward.x, std::sin(6 * engine::math::kDeg2Rad), 1e-4f);
+}
+
+TEST_F(Look, KickbackIsTakenBackAtTheResetSpeedAfterTheDelay) {
+    pitch_->maxKickback = 3;
+    pitch_->offsetY = 1;
+    pitch_->resetSpeed = 6;
+    step();  // kicks 1 degree; the total reaches 1
+    EXPECT_FLOAT_EQ(pitch_->totalOffsetY, 1);
+    step(2);  // two more kicks, each frame taking back 6 x frame time
+    EXPECT_FLOAT_EQ(pitch_->totalOffsetY, 3 - 2 * 6.0f / 60);
+    pitch_->offsetY = 0;
+    pitch_->resetDelay = 0.5f;
+    const float held = pitch_->totalOffsetY;
+    step(29);
+    EXPECT_FLOAT_EQ(pitch_->totalOffsetY, held);  // nothing taken back during the delay
+    step(60);
+    EXPECT_FLOAT_EQ(pitch_->totalOffsetY, 0);
+}
+
+TEST_F(Look, EscapeTogglesTheCursorOncePerPress) {
+    step();
+    EXPECT_EQ(engine::Input::cursor_lock_mode(), engine::CursorLockMode::Locked);
+    EXPECT_FALSE(engine::Input::cursor_visible());
+    in().set_button("Escape", true);
+    step(4);  // held for several frames: one flip
+    in().set_button("Escape", false);
+    step();
+    EXPECT_TRUE(yaw_->stop);
+    EXPECT_TRUE(pitch_->stop);
+    EXPECT_EQ(engine::Input::cursor_lock_mode(), engine::CursorLockMode::Confined);
+    EXPECT_TRUE(engine::Input::cursor_visible());
+    in().tap("Escape");
+    step(2);
+    EXPECT_EQ(engine::Input::cursor_lock_mode(), engine::CursorLockMode::Locked);
+}
+
+TEST_F(Look, TheWeaponSwaysAgainstAQuickTurnAndSettles) {
+    auto* sway = body_->get_component_in_children<gunsway>();
+    ASSERT_NE(sway, nullptr);
+    engine::Transform& holder = sway->transform();
+    step(30);
+    EXPECT_NEAR(glm::angle(holder.local_rotation()), 0, 1e-4f);  // a still view leaves it at rest
+    in().set_axis("Mouse X", 5);
+    step(3);
+    in().set_axis("Mouse X", 0);
+    // Turning right swings it about +y by the view's change over 150 (a third of a degree per degree).
+    const Quat q = holder.local_rotation();
+    EXPECT_GT(glm::angle(q), 0.01f);
+    EXPECT_GT(glm::axis(q).y, 0.99f);
+    step(240);
+    EXPECT_NEAR(glm::angle(holder.local_rotation()), 0, 1e-3f);
+}
+
+TEST_F(Look, SmoothLookAtTurnsTowardsItsTargetAtTheDampingRate) {
+    engine::GameObject* turner = engine::create_object("Turner");
+    engine::GameObject* target = engine::create_object("target");
+    turner->transform().set_position(Vec3(0, 10, 0));
+    target->transform().set_position(Vec3(10, 10, 0));  // 90 degrees to the right
+    auto* look = turner->add_component<smoothLookAt>();
+    look->target = &target->transform();
+    step();
+    EXPECT_NEAR(engine::math::delta_angle(0, turner->transform().euler_angles().y), 90 * 6.0f / 60, 0.05f);
+    step(120);
+    EXPECT_NEAR(turner->transform().euler_angles().y, 90, 0.01f);
+    look->target = nullptr;  // nothing to look at: it stays
+    step();
+    EXPECT_NEAR(turner->transform().euler_angles().y, 90, 0.01f);
+}
+
+}  // namespace
