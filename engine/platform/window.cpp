@@ -40,8 +40,8 @@ void set_context_attributes(bool es) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // The renderer draws into its own frame buffer, so the window's needs no depth or alpha.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    // The renderer draws straight into the window's buffer, which needs depth but no alpha.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
 }
@@ -65,8 +65,10 @@ bool Window::available(std::string* why) {
 }
 
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error) {
-    if (o.offscreen && !SDL_WasInit(SDL_INIT_VIDEO))
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    // Offscreen means SDL's offscreen driver, unless SDL_VIDEODRIVER names another one (a test under
+    // an X server), where the window is merely hidden.
+    if (o.offscreen && !SDL_WasInit(SDL_INIT_VIDEO) && !driver_requested())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     // Touches are handled as touches; the mouse is never made up from them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

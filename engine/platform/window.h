@@ -1,8 +1,8 @@
 #pragma once
 // The desktop build's window with its OpenGL context (SDL2). The context is OpenGL 3.3 core, or
 // OpenGL ES 3.0 where only that is offered; it is current on the calling thread while the window
-// lives. With `offscreen` the window is SDL's offscreen one (EGL, no display needed): hidden, the
-// same in every other way.
+// lives. With `offscreen` the window is hidden and, unless SDL_VIDEODRIVER names a driver, SDL's
+// offscreen one (EGL, no display needed); the same in every other way.
 
 #include <memory>
 #include <string>

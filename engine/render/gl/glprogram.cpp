@@ -19,10 +19,10 @@ std::string shader_log(GLuint shader) {
     return log;
 }
 
-GLuint compile(GLenum stage, const char* source, bool es, std::string* error) {
-    const char* parts[] = {glshaders::prefix(es), source};
+GLuint compile(GLenum stage, const char* source, bool es, const char* defines, std::string* error) {
+    const char* parts[] = {glshaders::prefix(es), defines, source};
     GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 2, parts, nullptr);
+    glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -36,12 +36,13 @@ GLuint compile(GLenum stage, const char* source, bool es, std::string* error) {
 
 }  // namespace
 
-Status GlProgram::build(const char* name, const char* vertex, const char* fragment, bool es) {
+Status GlProgram::build(const char* name, const char* vertex, const char* fragment, bool es,
+                        const char* defines) {
     release();
     std::string error;
-    GLuint vs = compile(GL_VERTEX_SHADER, vertex, es, &error);
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex, es, defines, &error);
     if (!vs) return Status::fail(std::string(name) + " vertex shader: " + error);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, es, &error);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, es, defines, &error);
     if (!fs) {
         glDeleteShader(vs);
         return Status::fail(std::string(name) + " fragment shader: " + error);

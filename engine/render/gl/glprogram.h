@@ -16,8 +16,10 @@ public:
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;
 
-    // Compiles and links; the message holds the driver's log of the stage at fault.
-    Status build(const char* name, const char* vertex, const char* fragment, bool es);
+    // Compiles and links, with `defines` ("#define NAME\n" lines) after the version line; the
+    // message holds the driver's log of the stage at fault.
+    Status build(const char* name, const char* vertex, const char* fragment, bool es,
+                 const char* defines = "");
     void release();
     void use() const;
     unsigned id() const { return id_; }

@@ -5,19 +5,21 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstddef>
 #include <cstring>
-#include <glm/gtc/matrix_access.hpp>
-#include <numeric>
+#include <map>
+#include <tuple>
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/render/gl/effectbuilder.h"
 #include "engine/render/gl/glmeshcache.h"
 #include "engine/render/gl/glprogram.h"
 #include "engine/render/gl/glshaders.h"
 #include "engine/render/gl/gltexturecache.h"
 #include "engine/render/gl/lighttable.h"
 #include "engine/render/gl/pngfile.h"
+#include "engine/render/meshrenderer.h"
+#include "engine/render/model.h"
 #include "engine/ui/gl/gluirenderer.h"
 #include "engine/ui/uisystem.h"
 
@@ -25,25 +27,32 @@ namespace engine {
 
 namespace {
 
-// One mesh as its instance attributes (locations 3 to 10 of the surface shader).
+// One mesh as its instance attributes (locations 3 to 8 of the surface shader).
 struct Instance {
     float row[3][4];    // object to world, the first three rows
     float color[4];     // material colour x tint
     float emission[4];  // rgb
     float uv[4];        // tiling, then offset
-    uint8_t lights[8];  // light table slots, LightTable::kNone when unused
 };
-static_assert(sizeof(Instance) == 104, "instance attributes are packed");
+static_assert(sizeof(Instance) == 96, "instance attributes are packed");
 
-struct EffectVertex {
-    float x, y, z, u, v, r, g, b, a;
-};
+// A mesh smaller than this on the screen (radius, pixels) is lit at its vertices: they lie closer
+// together than the light's changes show.
+constexpr float kVertexLitPixels = 24.0f;
+// A mesh that covers more than this share of a view is drawn part by part, each part of the view
+// with only the lights that reach its box there (the ground under a row of lamps).
+constexpr float kLargeShare = 1.0f / 10.0f;
+constexpr int kRegionColumns = 8, kRegionRows = 6;
+constexpr int kRegions = kRegionColumns * kRegionRows;
 
 // The six planes of a view, from its view-projection matrix; boxes wholly outside one are not seen.
 class Frustum {
 public:
     explicit Frustum(const glm::mat4& m) {
-        const glm::vec4 r0 = glm::row(m, 0), r1 = glm::row(m, 1), r2 = glm::row(m, 2), r3 = glm::row(m, 3);
+        const glm::vec4 r0 = glm::vec4(m[0][0], m[1][0], m[2][0], m[3][0]);
+        const glm::vec4 r1 = glm::vec4(m[0][1], m[1][1], m[2][1], m[3][1]);
+        const glm::vec4 r2 = glm::vec4(m[0][2], m[1][2], m[2][2], m[3][2]);
+        const glm::vec4 r3 = glm::vec4(m[0][3], m[1][3], m[2][3], m[3][3]);
         planes_ = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
     }
     bool sees(const Bounds& b) const {
@@ -110,48 +119,119 @@ int fog_mode(const RenderSettings& s) {
     return 0;
 }
 
+// The primitive a draw shows, when it is one whose roundness has segments (a sphere, capsule,
+// cylinder or cone, on its own or as a model's part).
+const Primitive* round_primitive(const DrawMesh& d) {
+    if (!d.renderer) return nullptr;
+    const MeshSource& source = d.renderer->mesh_source();
+    const Primitive* p = nullptr;
+    if (!source.model) {
+        p = &source.primitive;
+    } else {
+        for (const ModelPart& part : source.model->parts())
+            if (part.mesh == d.mesh) p = &part.primitive;
+    }
+    if (!p || p->type == PrimitiveType::Box || p->type == PrimitiveType::Plane) return nullptr;
+    return p;
+}
+
+// How big a mesh is on the screen: its box's half diagonal in pixels.
+float screen_radius(const DrawMesh& d, float pixels_per_unit_at_one, float distance) {
+    return glm::length(d.world_bounds.extents()) * pixels_per_unit_at_one / std::max(distance, 1e-3f);
+}
+
+// Level of detail: a round primitive that is small on the screen is drawn with fewer segments,
+// enough that its outline stays within half a pixel of the true curve (an n-gon strays from its
+// circle by about r x (pi / n)^2 / 2).
+const Mesh* detail_for(const DrawMesh& d, float radius_px) {
+    const Primitive* p = round_primitive(d);
+    if (!p) return d.mesh;
+    const float wanted = math::kPi * std::sqrt(std::max(radius_px, 1.0f));
+    int segments = 6;
+    for (int step : {8, 12, 16, 24, 32, 48, 64})
+        if (segments < wanted) segments = step;
+    if (segments >= p->segments) return d.mesh;
+    Primitive coarse = *p;
+    coarse.segments = segments;
+    return &primitive_mesh(coarse);
+}
+
+int slot_count(const LightTable::Slots& s) {
+    int n = 0;
+    while (n < LightTable::kPerDraw && s[static_cast<size_t>(n)] != LightTable::kNone) ++n;
+    return n;
+}
+
+// What a draw's lights ask of the surface program: a first directional light taken as the sun,
+// and how many others.
+struct LightUse {
+    bool sun = false;
+    int others = 0;
+};
+
+LightUse light_use(const LightTable& table, const LightTable::Slots& s) {
+    LightUse u;
+    u.others = slot_count(s);
+    if (u.others > 0 && table.light(s[0]).type == LightType::Directional) {
+        u.sun = true;
+        --u.others;
+    }
+    return u;
+}
+
 }  // namespace
 
 struct GlRenderer::Impl {
+    // One surface program: its variant's defines, and the view it last got its uniforms for.
+    struct Surface {
+        GlProgram program;
+        int64_t prepared_view = -1;
+    };
+
     bool ready = false;
     bool es = false;
     bool present = false;
-    bool drawn = false;
+    bool drawn = false;            // a frame has been drawn
+    bool frame_in_buffer = false;  // and it is in the frame buffer (else only on the window)
     std::string description;
     Stats stats;
 
-    GlProgram surface, sky, effect;
+    std::map<int, Surface> surfaces;  // by variant (see surface_key)
+    GlProgram sky, effect;
     GlMeshCache meshes;
     GlTextureCache textures;
     GlUiRenderer ui{textures};
 
     unsigned frame_buffer = 0, color_buffer = 0, depth_buffer = 0;
     int width = 0, height = 0;
-    unsigned instance_buffer = 0, light_buffer = 0;
+    unsigned instance_buffer = 0;
     unsigned effect_array = 0, effect_buffer = 0, effect_indices = 0;
     size_t effect_quads = 0;  // quads the index buffer covers
     unsigned sky_array = 0, sky_buffer = 0;
 
     LightTable lights;
-    // Per frame: each draw-list mesh's light slots, picked once for every camera that sees it.
-    std::vector<LightTable::Slots> slots;
-    std::vector<uint8_t> slots_ready;
+    EffectBuilder effects;
     std::vector<Instance> instances;
-    std::vector<EffectVertex> effect_vertices;
     std::vector<UiDrawItem> ui_items;
     float time = 0;
+    int64_t view_serial = 0;  // counts the views drawn, so programs know when their uniforms are stale
+    const GlProgram* in_use = nullptr;
 
     Status init();
     void release();
     void resize(int w, int h);
-    void draw(const DrawList& list);
+    // Draws into the window's framebuffer, or into the renderer's own frame buffer.
+    void draw(const DrawList& list, bool to_window);
     void draw_camera(const DrawList& list, const DrawCamera& cam);
-    const LightTable::Slots& slots_of(const DrawList& list, size_t mesh);
-    Instance make_instance(const DrawList& list, size_t mesh);
+    // `fogged`: the mesh lies wholly where the fog hides everything, and shows as the fog's colour.
+    Instance make_instance(const DrawList& list, size_t mesh, bool fogged = false) const;
     void bind_instances(size_t first);
-    void set_frame_uniforms(GlProgram& p, const DrawList& list, const DrawCamera& cam, const glm::mat4& vp);
-    void build_line(const DrawLine& line, const DrawCamera& cam);
-    void build_particles(const DrawList& list, const DrawParticles& p, const DrawCamera& cam);
+    void set_view_uniforms(GlProgram& p, const DrawList& list, const DrawCamera& cam, const glm::mat4& vp);
+    // The surface program for a material, with `lights` lights, ready for this view; null when it
+    // cannot be built (logged once).
+    GlProgram* surface(bool textured, bool unlit, bool vertex_lit, LightUse lights, const DrawList& list,
+                       const DrawCamera& cam, const glm::mat4& vp);
+    void set_lights(GlProgram& p, const LightTable::Slots& slots, LightUse use);
     void ensure_effect_indices(size_t quads);
 };
 
@@ -168,33 +248,26 @@ Status GlRenderer::Impl::init() {
     if (es ? v < 30 : v < 33)
         return Status::fail("OpenGL 3.3 or OpenGL ES 3.0 is needed; the context is " + description);
 
-    Status s = surface.build("surface", glshaders::kSurfaceVertex, glshaders::kSurfaceFragment, es);
-    if (s) s = sky.build("sky", glshaders::kSkyVertex, glshaders::kSkyFragment, es);
+    // The common surface programs are built now, so a shader fault shows at once.
+    Status s = sky.build("sky", glshaders::kSkyVertex, glshaders::kSkyFragment, es);
     if (s) s = effect.build("effect", glshaders::kEffectVertex, glshaders::kEffectFragment, es);
     if (s) s = ui.init(es);
     if (!s) return s;
-
-    surface.use();
-    glUniform1i(surface.uniform("u_texture"), 0);
-    const GLuint block = glGetUniformBlockIndex(surface.id(), "Lights");
-    if (block == GL_INVALID_INDEX) return Status::fail("surface program: no light block");
-    glUniformBlockBinding(surface.id(), block, 0);
     effect.use();
     glUniform1i(effect.uniform("u_texture"), 0);
+    DrawList none;
+    DrawCamera cam;
+    for (int lights : {0, 1, 2})
+        if (!surface(false, false, false, LightUse{true, lights}, none, cam, glm::mat4(1.0f)))
+            return Status::fail("the surface shaders do not build on " + description);
 
     glGenBuffers(1, &instance_buffer);
-    glGenBuffers(1, &light_buffer);
-    glBindBuffer(GL_UNIFORM_BUFFER, light_buffer);
-    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(LightTable::block_bytes()), nullptr,
-                 GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_UNIFORM_BUFFER, 0);
-
     glGenVertexArrays(1, &effect_array);
     glGenBuffers(1, &effect_buffer);
     glGenBuffers(1, &effect_indices);
     glBindVertexArray(effect_array);
     glBindBuffer(GL_ARRAY_BUFFER, effect_buffer);
-    const GLsizei stride = sizeof(EffectVertex);
+    const GLsizei stride = sizeof(EffectBuilder::Vertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
@@ -221,13 +294,14 @@ Status GlRenderer::Impl::init() {
 }
 
 void GlRenderer::Impl::release() {
-    surface.release();
+    for (auto& [key, s] : surfaces) s.program.release();
+    surfaces.clear();
     sky.release();
     effect.release();
     ui.release();
     meshes.release();
     textures.release();
-    const unsigned buffers[] = {instance_buffer, light_buffer, effect_buffer, effect_indices, sky_buffer};
+    const unsigned buffers[] = {instance_buffer, effect_buffer, effect_indices, sky_buffer};
     for (unsigned b : buffers)
         if (b) glDeleteBuffers(1, &b);
     const unsigned arrays[] = {effect_array, sky_array};
@@ -236,11 +310,12 @@ void GlRenderer::Impl::release() {
     if (frame_buffer) glDeleteFramebuffers(1, &frame_buffer);
     if (color_buffer) glDeleteRenderbuffers(1, &color_buffer);
     if (depth_buffer) glDeleteRenderbuffers(1, &depth_buffer);
-    instance_buffer = light_buffer = effect_buffer = effect_indices = sky_buffer = 0;
+    instance_buffer = effect_buffer = effect_indices = sky_buffer = 0;
     effect_array = sky_array = frame_buffer = color_buffer = depth_buffer = 0;
     effect_quads = 0;
     width = height = 0;
-    ready = drawn = false;
+    in_use = nullptr;
+    ready = drawn = frame_in_buffer = false;
 }
 
 void GlRenderer::Impl::resize(int w, int h) {
@@ -262,7 +337,7 @@ void GlRenderer::Impl::resize(int w, int h) {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         Log::error("renderer: the " + std::to_string(w) + "x" + std::to_string(h) +
                    " frame buffer is incomplete");
-    drawn = false;
+    frame_in_buffer = false;
 }
 
 void GlRenderer::Impl::ensure_effect_indices(size_t quads) {
@@ -281,34 +356,92 @@ void GlRenderer::Impl::ensure_effect_indices(size_t quads) {
     effect_quads = n;
 }
 
-// ---------------- per mesh ----------------
+// ---------------- programs and uniforms ----------------
 
-const LightTable::Slots& GlRenderer::Impl::slots_of(const DrawList& list, size_t mesh) {
-    if (!slots_ready[mesh]) {
-        lights.pick(list.meshes[mesh].world_bounds, slots[mesh]);
-        slots_ready[mesh] = 1;
+GlProgram* GlRenderer::Impl::surface(bool textured, bool unlit, bool vertex_lit, LightUse use,
+                                     const DrawList& list, const DrawCamera& cam, const glm::mat4& vp) {
+    if (unlit) use = LightUse{}, vertex_lit = false;
+    const int key =
+        (textured ? 1 : 0) | (unlit ? 2 : 0) | (vertex_lit ? 4 : 0) | (use.sun ? 8 : 0) | (use.others << 4);
+    auto [it, made] = surfaces.try_emplace(key);
+    Surface& s = it->second;
+    if (made) {
+        std::string defines = "#define NS_LIGHTS " + std::to_string(use.others) + "\n";
+        if (use.sun) defines += "#define NS_SUN\n";
+        if (vertex_lit) defines += "#define NS_VERTEX_LIT\n";
+        if (textured) defines += "#define NS_TEXTURED\n";
+        if (unlit) defines += "#define NS_UNLIT\n";
+        Status st = s.program.build("surface", glshaders::kSurfaceVertex, glshaders::kSurfaceFragment, es,
+                                    defines.c_str());
+        if (!st) Log::error("renderer: " + st.message());
+        if (s.program.id()) {
+            s.program.use();
+            glUniform1i(s.program.uniform("u_texture"), 0);
+            in_use = &s.program;
+        }
     }
-    return slots[mesh];
+    // A variant that failed to build stays in the map, empty, so it is tried (and logged) once.
+    if (!s.program.id()) return nullptr;
+    if (s.prepared_view != view_serial) {
+        s.prepared_view = view_serial;
+        set_view_uniforms(s.program, list, cam, vp);
+        const Color& amb = list.settings.ambient_light;
+        glUniform3f(s.program.uniform("u_ambient"), amb.r, amb.g, amb.b);
+    } else if (in_use != &s.program) {
+        s.program.use();
+    }
+    in_use = &s.program;
+    return &s.program;
 }
 
-Instance GlRenderer::Impl::make_instance(const DrawList& list, size_t mesh) {
+void GlRenderer::Impl::set_view_uniforms(GlProgram& p, const DrawList& list, const DrawCamera& cam,
+                                         const glm::mat4& vp) {
+    const RenderSettings& s = list.settings;
+    p.use();
+    in_use = &p;
+    glUniformMatrix4fv(p.uniform("u_view_projection"), 1, GL_FALSE, &vp[0][0]);
+    glUniform3f(p.uniform("u_camera_position"), cam.position.x, cam.position.y, cam.position.z);
+    glUniform4f(p.uniform("u_fog"), static_cast<float>(fog_mode(s)), s.fog_density, s.fog_start, s.fog_end);
+    glUniform3f(p.uniform("u_fog_color"), s.fog_color.r, s.fog_color.g, s.fog_color.b);
+}
+
+void GlRenderer::Impl::set_lights(GlProgram& p, const LightTable::Slots& slots, LightUse use) {
+    if (use.sun) {
+        const DrawLight& sun = lights.light(slots[0]);
+        const math::Vec3 to = -math::normalized(sun.direction);
+        glUniform3f(p.uniform("u_sun_direction"), to.x, to.y, to.z);
+        glUniform3f(p.uniform("u_sun_color"), sun.color.r * sun.intensity, sun.color.g * sun.intensity,
+                    sun.color.b * sun.intensity);
+    }
+    const int count = use.others, first = use.sun ? 1 : 0;
+    if (count == 0) return;
+    std::array<float, 4 * LightTable::kPerDraw> position{}, color{}, spot{};
+    for (int i = 0; i < count; ++i) {
+        const LightTable::Packed& l = lights.packed(slots[static_cast<size_t>(first + i)]);
+        std::copy(l.begin(), l.begin() + 4, position.begin() + 4 * i);
+        std::copy(l.begin() + 4, l.begin() + 8, color.begin() + 4 * i);
+        std::copy(l.begin() + 8, l.end(), spot.begin() + 4 * i);
+    }
+    glUniform4fv(p.uniform("u_light_position"), count, position.data());
+    glUniform4fv(p.uniform("u_light_color"), count, color.data());
+    glUniform4fv(p.uniform("u_light_spot"), count, spot.data());
+}
+
+// ---------------- per mesh ----------------
+
+Instance GlRenderer::Impl::make_instance(const DrawList& list, size_t mesh, bool fogged) const {
     const DrawMesh& d = list.meshes[mesh];
     const Material& m = *d.material;
     Instance in{};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c) in.row[r][c] = d.model[c][r];
-    const Color color = tinted(m);
-    const float cv[4] = {color.r, color.g, color.b, color.a};
-    std::memcpy(in.color, cv, sizeof(cv));
-    in.emission[0] = m.emission.r, in.emission[1] = m.emission.g, in.emission[2] = m.emission.b;
+    const Color tint = tinted(m);
+    const Color& fog = list.settings.fog_color;
+    const Color color = fogged ? Color(fog.r, fog.g, fog.b, tint.a) : tint;
+    in.color[0] = color.r, in.color[1] = color.g, in.color[2] = color.b, in.color[3] = color.a;
+    if (!fogged) in.emission[0] = m.emission.r, in.emission[1] = m.emission.g, in.emission[2] = m.emission.b;
     const math::Vec4 uv = uv_transform(m, time);
     in.uv[0] = uv.x, in.uv[1] = uv.y, in.uv[2] = uv.z, in.uv[3] = uv.w;
-    if (m.lit) {
-        const auto& s = slots_of(list, mesh);
-        std::memcpy(in.lights, s.data(), sizeof(in.lights));
-    } else {
-        std::memset(in.lights, LightTable::kNone, sizeof(in.lights));
-    }
     return in;
 }
 
@@ -321,135 +454,62 @@ void GlRenderer::Impl::bind_instances(size_t first) {
         glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + i * 16));
         glVertexAttribDivisor(3 + i, 1);
     }
-    for (GLuint i = 0; i < 2; ++i) {
-        glEnableVertexAttribArray(9 + i);
-        glVertexAttribIPointer(9 + i, 4, GL_UNSIGNED_BYTE, stride,
-                               reinterpret_cast<void*>(base + offsetof(Instance, lights) + i * 4));
-        glVertexAttribDivisor(9 + i, 1);
-    }
-}
-
-void GlRenderer::Impl::set_frame_uniforms(GlProgram& p, const DrawList& list, const DrawCamera& cam,
-                                          const glm::mat4& vp) {
-    const RenderSettings& s = list.settings;
-    p.use();
-    glUniformMatrix4fv(p.uniform("u_view_projection"), 1, GL_FALSE, &vp[0][0]);
-    glUniform3f(p.uniform("u_camera_position"), cam.position.x, cam.position.y, cam.position.z);
-    glUniform4f(p.uniform("u_fog"), static_cast<float>(fog_mode(s)), s.fog_density, s.fog_start, s.fog_end);
-    glUniform3f(p.uniform("u_fog_color"), s.fog_color.r, s.fog_color.g, s.fog_color.b);
-}
-
-// ---------------- effects ----------------
-
-void GlRenderer::Impl::build_line(const DrawLine& line, const DrawCamera& cam) {
-    const auto& pts = line.points;
-    const size_t n = pts.size();
-    std::vector<math::Vec3> side(n);
-    for (size_t i = 0; i < n; ++i) {
-        const math::Vec3 tangent = pts[std::min(i + 1, n - 1)] - pts[i > 0 ? i - 1 : 0];
-        const float t = static_cast<float>(i) / static_cast<float>(n - 1);
-        const float w = line.start_width + (line.end_width - line.start_width) * t;
-        side[i] = math::normalized(glm::cross(tangent, cam.position - pts[i])) * (w * 0.5f);
-    }
-    for (size_t i = 0; i + 1 < n; ++i) {
-        for (size_t k = i; k <= i + 1; ++k) {
-            const float t = static_cast<float>(k) / static_cast<float>(n - 1);
-            const Color c = Color(line.start_color.r + (line.end_color.r - line.start_color.r) * t,
-                                  line.start_color.g + (line.end_color.g - line.start_color.g) * t,
-                                  line.start_color.b + (line.end_color.b - line.start_color.b) * t,
-                                  line.start_color.a + (line.end_color.a - line.start_color.a) * t);
-            const math::Vec3 a = pts[k] - side[k], b = pts[k] + side[k];
-            effect_vertices.push_back({a.x, a.y, a.z, t, 0, c.r, c.g, c.b, c.a});
-            effect_vertices.push_back({b.x, b.y, b.z, t, 1, c.r, c.g, c.b, c.a});
-        }
-    }
-}
-
-void GlRenderer::Impl::build_particles(const DrawList& list, const DrawParticles& p, const DrawCamera& cam) {
-    const math::Vec3 right = cam.rotation * math::Vec3(1, 0, 0), up = cam.rotation * math::Vec3(0, 1, 0);
-    std::vector<size_t> order(p.count);
-    std::iota(order.begin(), order.end(), p.first);
-    if (p.material->blend == BlendMode::Transparent) {
-        // Farthest first, so nearer smoke covers farther smoke.
-        const math::Vec3 forward = cam.rotation * math::Vec3(0, 0, 1);
-        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            return glm::dot(list.billboards[a].position, forward) >
-                   glm::dot(list.billboards[b].position, forward);
-        });
-    }
-    // Lit particles take the light at the middle of the emitter's cloud, plus the ambient light.
-    math::Vec3 light(1.0f);
-    if (p.material->lit && p.count > 0) {
-        Bounds box;
-        for (size_t i = p.first; i < p.first + p.count; ++i) box.encapsulate(list.billboards[i].position);
-        LightTable::Slots s;
-        lights.pick(box, s);
-        const Color& amb = list.settings.ambient_light;
-        light = math::Vec3(amb.r, amb.g, amb.b) + lights.light_at(box.center(), s);
-    }
-    for (size_t i : order) {
-        const Billboard& b = list.billboards[i];
-        const math::Vec3 r = right * (b.size * 0.5f), u = up * (b.size * 0.5f);
-        const Color c(b.color.r * light.x, b.color.g * light.y, b.color.b * light.z, b.color.a);
-        const math::Vec3 corners[4] = {b.position - r - u, b.position + r - u, b.position - r + u,
-                                       b.position + r + u};
-        const float uvs[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-        for (int k = 0; k < 4; ++k)
-            effect_vertices.push_back(
-                {corners[k].x, corners[k].y, corners[k].z, uvs[k][0], uvs[k][1], c.r, c.g, c.b, c.a});
-    }
 }
 
 // ---------------- a frame ----------------
 
-void GlRenderer::Impl::draw(const DrawList& list) {
+void GlRenderer::Impl::draw(const DrawList& list, bool to_window) {
     stats = Stats{};
     time = Time::time();
-    resize(std::max(1, list.screen_width), std::max(1, list.screen_height));
-    glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
+    if (to_window) {
+        width = std::max(1, list.screen_width);
+        height = std::max(1, list.screen_height);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else {
+        resize(std::max(1, list.screen_width), std::max(1, list.screen_height));
+        glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
+    }
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Black where no camera draws; a first camera that fills the screen and clears it makes this
+    // needless.
+    const bool filled = !list.cameras.empty() && list.cameras.front().viewport == math::Vec4(0, 0, 1, 1) &&
+                        (list.cameras.front().clear_flags == CameraClearFlags::Sky ||
+                         list.cameras.front().clear_flags == CameraClearFlags::SolidColor);
+    if (!filled) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
 
-    lights.build(list.lights, list.cameras.empty() ? math::Vec3(0.0f) : list.cameras.front().position);
+    lights.build(list.lights, list.cameras.empty() ? math::Vec3(0.0f) : list.cameras.front().position,
+                 list.settings);
     stats.lights = lights.count();
-    glBindBuffer(GL_UNIFORM_BUFFER, light_buffer);
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(LightTable::block_bytes()), lights.block());
-    glBindBufferBase(GL_UNIFORM_BUFFER, 0, light_buffer);
-    slots.resize(list.meshes.size());
-    slots_ready.assign(list.meshes.size(), 0);
-
     for (const DrawCamera& cam : list.cameras) draw_camera(list, cam);
 
     glDisable(GL_SCISSOR_TEST);
     if (UiSystem* ui_system = UiSystem::find()) {
         ui_system->draw_list(math::Vec2(static_cast<float>(width), static_cast<float>(height)), ui_items);
         ui.draw(ui_items, width, height);
+        in_use = nullptr;
         stats.interface_items = static_cast<int>(ui_items.size());
         stats.interface_draw_calls = ui.draw_calls();
     }
-    if (present) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_buffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
     drawn = true;
+    frame_in_buffer = !to_window;
 }
 
 void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) {
     // The camera's part of the screen (viewport fractions from the lower left corner).
-    const int x =
-        std::clamp(static_cast<int>(std::lround(cam.viewport.x * static_cast<float>(width))), 0, width);
-    const int y =
-        std::clamp(static_cast<int>(std::lround(cam.viewport.y * static_cast<float>(height))), 0, height);
-    const int w =
-        std::clamp(static_cast<int>(std::lround(cam.viewport.z * static_cast<float>(width))), 0, width - x);
-    const int h =
-        std::clamp(static_cast<int>(std::lround(cam.viewport.w * static_cast<float>(height))), 0, height - y);
+    const auto fraction = [](float f, int size) {
+        return static_cast<int>(std::lround(f * static_cast<float>(size)));
+    };
+    const int x = std::clamp(fraction(cam.viewport.x, width), 0, width);
+    const int y = std::clamp(fraction(cam.viewport.y, height), 0, height);
+    const int w = std::clamp(fraction(cam.viewport.z, width), 0, width - x);
+    const int h = std::clamp(fraction(cam.viewport.w, height), 0, height - y);
     if (w <= 0 || h <= 0) return;
+    ++view_serial;
     glViewport(x, y, w, h);
     glScissor(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
@@ -457,8 +517,8 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
     const RenderSettings& s = list.settings;
     switch (cam.clear_flags) {
         case CameraClearFlags::Sky:
-            glClearColor(s.sky_color.r, s.sky_color.g, s.sky_color.b, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            // The sky is drawn wherever nothing else is, so only the depth needs clearing.
+            glClear(GL_DEPTH_BUFFER_BIT);
             break;
         case CameraClearFlags::SolidColor:
             glClearColor(cam.background.r, cam.background.g, cam.background.b, 1);
@@ -473,12 +533,29 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
 
     const glm::mat4 vp = cam.projection * cam.view;
     const Frustum frustum(vp);
+    lights.view(vp, w, h);
+    // Pixels a unit spans at one unit from the eye (level of detail).
+    const float pixels_per_unit =
+        static_cast<float>(h) * 0.5f /
+        std::tan(std::clamp(cam.field_of_view, 1.0f, 179.0f) * 0.5f * math::kDeg2Rad);
+    const unsigned white = textures.white();
 
-    // What this camera sees, opaque meshes apart from everything blended.
+    // What this camera sees: opaque meshes (a large one once for each part of the view it
+    // covers), and everything blended.
     struct Opaque {
         size_t mesh;
+        const Mesh* shape;  // the mesh drawn, at its level of detail
         unsigned texture;
         float distance;
+        LightTable::Slots slots;
+        int region = -1;  // the part of the view it is drawn in, -1 for all of it
+        bool lit = true;
+        bool vertex_lit = false;
+        bool fogged = false;  // wholly in the fog: drawn in its colour, unlit
+        bool same_look(const Opaque& o) const {
+            return region == o.region && texture == o.texture && slots == o.slots && shape == o.shape &&
+                   lit == o.lit && vertex_lit == o.vertex_lit && fogged == o.fogged;
+        }
     };
     struct Blended {
         enum Kind { Mesh, Line, Particles } kind;
@@ -487,6 +564,13 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
     };
     std::vector<Opaque> opaque;
     std::vector<Blended> blended;
+    std::array<LightTable::Rect, kRegions> regions;
+    for (int i = 0; i < kRegions; ++i) {
+        const int cx = i % kRegionColumns, cy = i / kRegionColumns;
+        regions[static_cast<size_t>(i)] = {w * cx / kRegionColumns, h * cy / kRegionRows,
+                                           w * (cx + 1) / kRegionColumns, h * (cy + 1) / kRegionRows};
+    }
+    std::array<LightTable::Rect, LightTable::kPerDraw> reach;
     for (size_t i = 0; i < list.meshes.size(); ++i) {
         const DrawMesh& d = list.meshes[i];
         if (!cam.sees(d.layer) || !d.mesh || d.mesh->indices.empty() || !d.material) continue;
@@ -495,12 +579,39 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
             continue;
         }
         const float distance = glm::length(d.world_bounds.center() - cam.position);
-        if (d.material->blend == BlendMode::Opaque) {
-            const unsigned tex = d.material->texture.empty() ? textures.white()
-                                                             : textures.material_texture(d.material->texture);
-            opaque.push_back({i, tex, distance});
-        } else {
+        if (d.material->blend != BlendMode::Opaque) {
             blended.push_back({Blended::Mesh, i, distance});
+            continue;
+        }
+        const float radius_px = screen_radius(d, pixels_per_unit, distance);
+        Opaque o{i,
+                 detail_for(d, radius_px),
+                 d.material->texture.empty() ? white : textures.material_texture(d.material->texture),
+                 distance,
+                 {}};
+        o.fogged =
+            d.material->lit && s.fog_factor(distance - glm::length(d.world_bounds.extents())) < 1.0f / 512.0f;
+        o.lit = d.material->lit && !o.fogged;
+        o.vertex_lit = o.lit && radius_px < kVertexLitPixels;
+        if (o.fogged) o.texture = white;
+        o.slots.fill(LightTable::kNone);
+        const int count = o.lit ? lights.pick(d.world_bounds, o.slots) : 0;
+        LightTable::Rect r;
+        const bool large = count > 1 && LightTable::box_rect(d.world_bounds, vp, w, h, &r) &&
+                           static_cast<float>(r[2] - r[0]) * static_cast<float>(r[3] - r[1]) >
+                               kLargeShare * static_cast<float>(w) * static_cast<float>(h);
+        if (!large) {
+            opaque.push_back(o);
+            continue;
+        }
+        lights.reach_rects(d.world_bounds, o.slots, vp, w, h, &reach);
+        for (int k = 0; k < kRegions; ++k) {
+            const LightTable::Rect& g = regions[static_cast<size_t>(k)];
+            if (g[0] >= r[2] || r[0] >= g[2] || g[1] >= r[3] || r[1] >= g[3]) continue;
+            Opaque part = o;
+            part.region = k;
+            LightTable::pick_in(o.slots, reach, g, part.slots);
+            opaque.push_back(part);
         }
     }
     for (size_t i = 0; i < list.lines.size(); ++i) {
@@ -516,34 +627,36 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
             {Blended::Particles, i, glm::length(list.billboards[p.first].position - cam.position)});
     }
 
-    // Opaque meshes in runs of one mesh and texture, each run drawn at once; runs nearest first so
-    // the depth test saves the most shading.
+    // Opaque meshes in runs of one part of the view, texture, mesh and set of lights, each run
+    // drawn at once; runs nearest first so the depth test saves the most shading.
     std::sort(opaque.begin(), opaque.end(), [&](const Opaque& a, const Opaque& b) {
-        const Mesh* ma = list.meshes[a.mesh].mesh;
-        const Mesh* mb = list.meshes[b.mesh].mesh;
+        if (a.region != b.region) return a.region < b.region;
+        if (a.lit != b.lit || a.vertex_lit != b.vertex_lit || a.fogged != b.fogged)
+            return std::tie(a.lit, a.vertex_lit, a.fogged) < std::tie(b.lit, b.vertex_lit, b.fogged);
         if (a.texture != b.texture) return a.texture < b.texture;
-        if (ma != mb) return ma < mb;
+        if (a.slots != b.slots) return a.slots < b.slots;
+        if (a.shape != b.shape) return a.shape < b.shape;
         return a.distance < b.distance;
     });
     struct Run {
         size_t first, count;
-        unsigned texture;
-        const Mesh* mesh;
-        bool lit;
-        float distance;
+        const Opaque* lead;  // its first mesh: what the whole run shares
     };
     std::vector<Run> runs;
     instances.clear();
     for (const Opaque& o : opaque) {
-        const DrawMesh& d = list.meshes[o.mesh];
-        if (runs.empty() || runs.back().texture != o.texture || runs.back().mesh != d.mesh ||
-            runs.back().lit != d.material->lit)
-            runs.push_back({instances.size(), 0, o.texture, d.mesh, d.material->lit, o.distance});
-        instances.push_back(make_instance(list, o.mesh));
+        const Opaque* lead = runs.empty() ? nullptr : runs.back().lead;
+        if (!lead || !lead->same_look(o)) runs.push_back({instances.size(), 0, &o});
+        instances.push_back(make_instance(list, o.mesh, o.fogged));
         ++runs.back().count;
     }
-    std::stable_sort(runs.begin(), runs.end(),
-                     [](const Run& a, const Run& b) { return a.distance < b.distance; });
+    // Large meshes drawn part by part (the ground) go last: they are seen only where nothing nearer
+    // covers them, and the depth test spares the rest.
+    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+        const bool large_a = a.lead->region >= 0, large_b = b.lead->region >= 0;
+        if (large_a != large_b) return large_b;
+        return a.lead->distance < b.lead->distance;
+    });
     // Blended meshes follow in the same buffer, one instance each.
     std::vector<size_t> blended_instance(blended.size(), 0);
     for (size_t i = 0; i < blended.size(); ++i) {
@@ -565,24 +678,24 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
     glFrontFace(GL_CW);  // primitives wind clockwise as seen from outside in this left-handed space
     set_blend(BlendMode::Opaque);
     glActiveTexture(GL_TEXTURE0);
-    const Color& amb = s.ambient_light;
-    auto use_surface = [&] {
-        set_frame_uniforms(surface, list, cam, vp);
-        glUniform3f(surface.uniform("u_ambient"), amb.r, amb.g, amb.b);
-    };
-    if (!runs.empty()) {
-        use_surface();
-        glUniform1i(surface.uniform("u_additive"), 0);
-        const int lit_uniform = surface.uniform("u_lit");
-        for (const Run& r : runs) {
-            const GlMeshCache::Entry& e = meshes.bind(*r.mesh);
-            bind_instances(r.first);
-            glBindTexture(GL_TEXTURE_2D, r.texture);
-            glUniform1i(lit_uniform, r.lit ? 1 : 0);
-            glDrawElementsInstanced(GL_TRIANGLES, e.index_count, GL_UNSIGNED_INT, nullptr,
-                                    static_cast<GLsizei>(r.count));
-            ++stats.draw_calls;
+    for (const Run& r : runs) {
+        const Opaque& o = *r.lead;
+        const LightUse use = light_use(lights, o.slots);
+        GlProgram* p = surface(o.texture != white, !o.lit, o.vertex_lit, use, list, cam, vp);
+        if (!p) continue;
+        glUniform1i(p->uniform("u_additive"), 0);
+        set_lights(*p, o.slots, use);
+        if (o.region >= 0) {
+            const LightTable::Rect& g = regions[static_cast<size_t>(o.region)];
+            glScissor(x + g[0], y + g[1], g[2] - g[0], g[3] - g[1]);
         }
+        const GlMeshCache::Entry& e = meshes.bind(*o.shape);
+        bind_instances(r.first);
+        glBindTexture(GL_TEXTURE_2D, o.texture);
+        glDrawElementsInstanced(GL_TRIANGLES, e.index_count, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(r.count));
+        if (o.region >= 0) glScissor(x, y, w, h);
+        ++stats.draw_calls;
     }
 
     if (cam.clear_flags == CameraClearFlags::Sky) {
@@ -591,6 +704,7 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         sky.use();
+        in_use = &sky;
         const glm::mat4 inverse = glm::inverse(vp);
         glUniformMatrix4fv(sky.uniform("u_inverse_view_projection"), 1, GL_FALSE, &inverse[0][0]);
         glUniform3f(sky.uniform("u_camera_position"), cam.position.x, cam.position.y, cam.position.z);
@@ -610,38 +724,42 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
     // Blended things farthest first. Lines and particles are built once for the camera.
     std::stable_sort(blended.begin(), blended.end(),
                      [](const Blended& a, const Blended& b) { return a.distance > b.distance; });
-    effect_vertices.clear();
+    effects.clear();
     std::vector<std::pair<size_t, size_t>> effect_range(blended.size(), {0, 0});  // first quad, quads
     for (size_t i = 0; i < blended.size(); ++i) {
         if (blended[i].kind == Blended::Mesh) continue;
-        const size_t before = effect_vertices.size();
+        const size_t before = effects.quads();
         if (blended[i].kind == Blended::Line)
-            build_line(list.lines[blended[i].index], cam);
+            effects.add_line(list.lines[blended[i].index], cam.position);
         else
-            build_particles(list, list.particles[blended[i].index], cam);
-        effect_range[i] = {before / 4, (effect_vertices.size() - before) / 4};
+            effects.add_particles(list, list.particles[blended[i].index], cam, lights);
+        effect_range[i] = {before, effects.quads() - before};
     }
-    if (!effect_vertices.empty()) {
-        ensure_effect_indices(effect_vertices.size() / 4);
+    if (effects.quads() > 0) {
+        ensure_effect_indices(effects.quads());
         glBindVertexArray(effect_array);
         glBindBuffer(GL_ARRAY_BUFFER, effect_buffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(effect_vertices.size() * sizeof(EffectVertex)),
-                     effect_vertices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(effects.vertices().size() * sizeof(EffectBuilder::Vertex)),
+                     effects.vertices().data(), GL_STREAM_DRAW);
     }
-    enum class Bound { None, Surface, Effect } bound = Bound::None;
     for (size_t i = 0; i < blended.size(); ++i) {
         const Blended& b = blended[i];
         if (b.kind == Blended::Mesh) {
             const DrawMesh& d = list.meshes[b.index];
             const Material& m = *d.material;
-            if (bound != Bound::Surface) use_surface();
-            bound = Bound::Surface;
+            const unsigned tex = m.texture.empty() ? white : textures.material_texture(m.texture);
+            LightTable::Slots slots;
+            slots.fill(LightTable::kNone);
+            if (m.lit) lights.pick(d.world_bounds, slots);
+            const LightUse use = light_use(lights, slots);
+            GlProgram* p = surface(tex != white, !m.lit, false, use, list, cam, vp);
+            if (!p) continue;
             glEnable(GL_CULL_FACE);
             set_blend(m.blend);
-            glUniform1i(surface.uniform("u_lit"), m.lit ? 1 : 0);
-            glUniform1i(surface.uniform("u_additive"), m.blend == BlendMode::Additive ? 1 : 0);
-            glBindTexture(GL_TEXTURE_2D,
-                          m.texture.empty() ? textures.white() : textures.material_texture(m.texture));
+            glUniform1i(p->uniform("u_additive"), m.blend == BlendMode::Additive ? 1 : 0);
+            set_lights(*p, slots, use);
+            glBindTexture(GL_TEXTURE_2D, tex);
             const GlMeshCache::Entry& e = meshes.bind(*d.mesh);
             bind_instances(blended_instance[i]);
             glDrawElementsInstanced(GL_TRIANGLES, e.index_count, GL_UNSIGNED_INT, nullptr, 1);
@@ -652,11 +770,8 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         if (quads == 0) continue;
         const bool line = b.kind == Blended::Line;
         const Material& m = line ? *list.lines[b.index].material : *list.particles[b.index].material;
-        if (bound != Bound::Effect) {
-            set_frame_uniforms(effect, list, cam, vp);
-            glBindVertexArray(effect_array);
-        }
-        bound = Bound::Effect;
+        if (in_use != &effect) set_view_uniforms(effect, list, cam, vp);
+        glBindVertexArray(effect_array);
         glDisable(GL_CULL_FACE);
         set_blend(m.blend);
         const Color tint = tinted(m);
@@ -666,8 +781,7 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         glUniform1i(effect.uniform("u_use_fog"), m.lit ? 1 : 0);
         glUniform1i(effect.uniform("u_additive"), m.blend == BlendMode::Additive ? 1 : 0);
         glUniform1f(effect.uniform("u_alpha_cut"), m.blend == BlendMode::Opaque ? 0.5f : 0.0f);
-        glBindTexture(GL_TEXTURE_2D,
-                      m.texture.empty() ? textures.white() : textures.material_texture(m.texture));
+        glBindTexture(GL_TEXTURE_2D, m.texture.empty() ? white : textures.material_texture(m.texture));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(first * 6 * sizeof(uint32_t)));
         ++stats.draw_calls;
@@ -710,12 +824,18 @@ const GlRenderer::Stats& GlRenderer::stats() const {
 }
 
 void GlRenderer::draw(const DrawList& list) {
-    if (impl_->ready) impl_->draw(list);
+    if (impl_->ready) impl_->draw(list, impl_->present);
+}
+
+void GlRenderer::finish() {
+    if (impl_->ready) glFinish();
 }
 
 bool GlRenderer::read_pixels(std::vector<uint8_t>* rgba, int* width, int* height) {
     Impl& m = *impl_;
     if (!m.ready || !m.drawn) return false;
+    // A presented frame went to the window; it is drawn again, the same, into the frame buffer.
+    if (!m.frame_in_buffer) m.draw(draw_list(), false);
     const size_t row = static_cast<size_t>(m.width) * 4;
     std::vector<uint8_t> bottom_up(row * static_cast<size_t>(m.height));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.frame_buffer);

@@ -52,6 +52,9 @@ public:
     };
     const Stats& stats() const;
 
+    // Waits until the GPU has finished everything asked of it (benchmarks).
+    void finish();
+
     // The last frame drawn, RGBA rows from the top; false when none was drawn yet.
     bool read_pixels(std::vector<uint8_t>* rgba, int* width, int* height);
 

@@ -21,6 +21,49 @@ const char* prefix(bool es) {
     "    return u_fog.x < 2.5 ? exp(-x) : exp(-x * x);\n"                    \
     "}\n"
 
+// Lighting, shared by both stages: per pixel, or per vertex (NS_VERTEX_LIT) for meshes small on the
+// screen, whose vertices lie closer together than lighting can show. Every light is shaded as a
+// point: a directional one sits far back along its beam with no falloff, and lights that are not
+// spots have a cone that takes in every direction. The program is built once for each number of
+// lights (NS_LIGHTS, 0 to 8, and NS_SUN for a first directional light, which needs no falloff),
+// each light's code written out, since a loop over the lights costs far more on software renderers
+// than the lights themselves.
+#define NS_LIGHTING                                                                                         \
+    "uniform vec4 u_light_position[8];  // xyz; w: 1 / (cosine where the spot's edge ends - cosine of its " \
+    "half angle)\n"                                                                                         \
+    "uniform vec4 u_light_color[8];     // rgb: colour x intensity; w: 1 / range squared (0: no falloff)\n" \
+    "uniform vec4 u_light_spot[8];      // xyz: where it shines; w: cosine of the half angle (-2: all "     \
+    "round)\n"                                                                                              \
+    "uniform vec3 u_sun_direction;      // the first directional light: towards it\n"                       \
+    "uniform vec3 u_sun_color;          // colour x intensity\n"                                            \
+    "uniform vec3 u_ambient;\n"                                                                             \
+    "vec3 light_from(int i, vec3 world, vec3 n) {\n"                                                        \
+    "    vec4 place = u_light_position[i];\n"                                                               \
+    "    vec4 color = u_light_color[i];\n"                                                                  \
+    "    vec4 spot = u_light_spot[i];\n"                                                                    \
+    "    vec3 d = place.xyz - world;\n"                                                                     \
+    "    float d2 = dot(d, d);\n"                                                                           \
+    "    vec3 l = d * inversesqrt(d2);\n"                                                                   \
+    "    float f = clamp(1.0 - d2 * color.w, 0.0, 1.0);\n"                                                  \
+    "    float edge = clamp((dot(-l, spot.xyz) - spot.w) * place.w, 0.0, 1.0);\n"                           \
+    "    return color.rgb * (f * f * edge * max(dot(n, l), 0.0));\n"                                        \
+    "}\n"                                                                                                   \
+    "vec3 lighting(vec3 world, vec3 n) {\n"                                                                 \
+    "    vec3 sum = u_ambient;\n"                                                                           \
+    "#ifdef NS_SUN\n"                                                                                       \
+    "    sum += u_sun_color * max(dot(n, u_sun_direction), 0.0);\n"                                         \
+    "#endif\n"                                                                                              \
+    "#if NS_LIGHTS > 0\n    sum += light_from(0, world, n);\n#endif\n"                                      \
+    "#if NS_LIGHTS > 1\n    sum += light_from(1, world, n);\n#endif\n"                                      \
+    "#if NS_LIGHTS > 2\n    sum += light_from(2, world, n);\n#endif\n"                                      \
+    "#if NS_LIGHTS > 3\n    sum += light_from(3, world, n);\n#endif\n"                                      \
+    "#if NS_LIGHTS > 4\n    sum += light_from(4, world, n);\n#endif\n"                                      \
+    "#if NS_LIGHTS > 5\n    sum += light_from(5, world, n);\n#endif\n"                                      \
+    "#if NS_LIGHTS > 6\n    sum += light_from(6, world, n);\n#endif\n"                                      \
+    "#if NS_LIGHTS > 7\n    sum += light_from(7, world, n);\n#endif\n"                                      \
+    "    return sum;\n"                                                                                     \
+    "}\n"
+
 const char* const kSurfaceVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -31,16 +74,18 @@ layout(location = 5) in vec4 i_row2;
 layout(location = 6) in vec4 i_color;
 layout(location = 7) in vec4 i_emission;
 layout(location = 8) in vec4 i_uv;
-layout(location = 9) in uvec4 i_lights0;
-layout(location = 10) in uvec4 i_lights1;
 uniform mat4 u_view_projection;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 out vec3 v_emission;
-flat out uvec4 v_lights0;
-flat out uvec4 v_lights1;
+#ifdef NS_VERTEX_LIT
+uniform vec3 u_camera_position;
+)" NS_FOG_FUNCTION NS_LIGHTING R"(
+out vec3 v_light;
+out float v_fog;
+#endif
 void main() {
     vec4 p = vec4(a_position, 1.0);
     v_world = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
@@ -55,77 +100,50 @@ void main() {
     v_uv = a_uv * i_uv.xy + i_uv.zw;
     v_color = i_color;
     v_emission = i_emission.rgb;
-    v_lights0 = i_lights0;
-    v_lights1 = i_lights1;
+#ifdef NS_VERTEX_LIT
+    v_light = lighting(v_world, normalize(v_normal));
+    v_fog = fog_factor(length(u_camera_position - v_world));
+#endif
     gl_Position = u_view_projection * vec4(v_world, 1.0);
 }
 )";
 
 const char* const kSurfaceFragment = R"(
-layout(std140) uniform Lights {
-    vec4 u_light_position[64];   // xyz; w: range
-    vec4 u_light_direction[64];  // xyz: where it shines; w: 0 directional, 1 point, 2 spot
-    vec4 u_light_color[64];      // rgb: colour x intensity
-    vec4 u_light_cone[64];       // x: cosine of the half angle, y: where the soft edge ends
-};
 uniform sampler2D u_texture;
 uniform vec3 u_camera_position;
-uniform vec3 u_ambient;
-uniform int u_lit;
 uniform int u_additive;
 )" NS_FOG_FUNCTION R"(
+#if !defined(NS_VERTEX_LIT) && !defined(NS_UNLIT)
+)" NS_LIGHTING R"(
+#endif
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 in vec3 v_emission;
-flat in uvec4 v_lights0;
-flat in uvec4 v_lights1;
+#ifdef NS_VERTEX_LIT
+in vec3 v_light;
+in float v_fog;
+#endif
 layout(location = 0) out vec4 o_color;
 void main() {
+#ifdef NS_TEXTURED
     vec4 base = v_color * texture(u_texture, v_uv);
-    if (u_lit == 0) {
-        o_color = vec4(base.rgb + v_emission, base.a);
-        return;
-    }
-    vec3 n = normalize(v_normal);
-    vec3 to_eye = u_camera_position - v_world;
-    float eye_distance = length(to_eye);
-    to_eye /= max(eye_distance, 1e-4);
-    vec3 diffuse = u_ambient;
-    vec3 specular = vec3(0.0);
-    for (int k = 0; k < 8; ++k) {
-        uint slot = k < 4 ? v_lights0[k] : v_lights1[k - 4];
-        if (slot == 255u) break;
-        int i = int(slot);
-        vec4 place = u_light_position[i];
-        vec4 aim = u_light_direction[i];
-        vec3 l;
-        float reach = 1.0;
-        if (aim.w < 0.5) {
-            l = -aim.xyz;
-        } else {
-            vec3 d = place.xyz - v_world;
-            float dist = length(d);
-            l = d / max(dist, 1e-4);
-            float x = dist / place.w;
-            float f = clamp(1.0 - x * x, 0.0, 1.0);
-            reach = f * f;
-            if (aim.w > 1.5) {
-                vec4 cone = u_light_cone[i];
-                reach *= clamp((dot(-l, aim.xyz) - cone.x) / (cone.y - cone.x), 0.0, 1.0);
-            }
-        }
-        float ndl = dot(n, l);
-        if (ndl <= 0.0 || reach <= 0.0) continue;
-        vec3 c = u_light_color[i].rgb * reach;
-        diffuse += c * ndl;
-        // A faint highlight: wet surfaces at night catch the torch.
-        specular += c * (0.2 * pow(max(dot(n, normalize(l + to_eye)), 0.0), 24.0));
-    }
-    vec3 color = base.rgb * diffuse + specular + v_emission;
-    color = mix(u_additive == 1 ? vec3(0.0) : u_fog_color, color, fog_factor(eye_distance));
-    o_color = vec4(color, base.a);
+#else
+    vec4 base = v_color;
+#endif
+#if defined(NS_UNLIT)
+    o_color = vec4(base.rgb + v_emission, base.a);
+#else
+#ifdef NS_VERTEX_LIT
+    vec3 color = base.rgb * v_light + v_emission;
+    float fog = v_fog;
+#else
+    vec3 color = base.rgb * lighting(v_world, normalize(v_normal)) + v_emission;
+    float fog = fog_factor(length(u_camera_position - v_world));
+#endif
+    o_color = vec4(mix(u_additive == 1 ? vec3(0.0) : u_fog_color, color, fog), base.a);
+#endif
 }
 )";
 
@@ -226,5 +244,6 @@ void main() {
 )";
 
 #undef NS_FOG_FUNCTION
+#undef NS_LIGHTING
 
 }  // namespace engine::glshaders

@@ -8,12 +8,9 @@ namespace engine::glshaders {
 // The version line and defaults for a desktop (3.3 core) or an ES 3.0 context.
 const char* prefix(bool es);
 
-// Most lights one draw is lit by, and most lights one frame holds.
-inline constexpr int kLightsPerDraw = 8;
-inline constexpr int kLightsPerFrame = 64;
-
-// Lit and unlit surfaces: instanced meshes with forward lighting (up to kLightsPerDraw lights,
-// chosen per instance) and fog.
+// Lit and unlit surfaces: instanced meshes with forward lighting (up to 8 lights a draw) and fog.
+// Built with NS_LIGHTS (0 to 8) and NS_SUN as the draw's lights ask, NS_TEXTURED or NS_UNLIT as its
+// material asks, and NS_VERTEX_LIT for meshes small on the screen.
 extern const char* const kSurfaceVertex;
 extern const char* const kSurfaceFragment;
 // The night sky behind everything: a gradient from the fog colour at the horizon to the sky colour.

@@ -171,12 +171,13 @@ void FontAtlas::layout(std::string_view text, float pixels, const UiRect& rect, 
         for (size_t i = begin; i < stop; ++i) {
             if (cps[i] == ' ') last_space = i;
             const float a = advance(i);
-            if (max_width > 0 && cps[i] != ' ' && i > begin && width + a > max_width + 0.5f) {
-                size_t cut = last_space != std::string::npos && last_space > begin ? last_space : i;
-                lines.push_back({begin, cut, width_of(begin, cut)});
-                begin = cps[cut] == ' ' ? cut + 1 : cut;
+            // A line breaks at its last space that fits; a word wider than the rectangle stays whole.
+            if (max_width > 0 && cps[i] != ' ' && width + a > max_width + 0.5f &&
+                last_space != std::string::npos && last_space > begin) {
+                lines.push_back({begin, last_space, width_of(begin, last_space)});
+                begin = last_space + 1;
                 last_space = std::string::npos;
-                width = begin < i ? width_of(begin, i) : 0;
+                width = width_of(begin, i);
             }
             width += a;
         }

@@ -1,0 +1,141 @@
+// Interface texts laid out with the bundled font: wrapping, lines, the nine alignments, sizes and
+// characters the font has no glyph for.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/ui/gl/fontatlas.h"
+#include "support/enginefixture.h"
+
+namespace {
+
+using engine::FontAtlas;
+using engine::TextAlignment;
+using engine::UiRect;
+
+class Text : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        font_ = FontAtlas::load(std::filesystem::path(NS_SOURCE_DIR) / "assets/fonts/DejaVuSans.ttf", &error);
+        ASSERT_NE(font_, nullptr) << error;
+    }
+    struct Box {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    };
+    static Box box(const FontAtlas::Layout& l) {
+        Box b;
+        for (const auto& q : l.quads) {
+            b.x0 = std::min(b.x0, q.x0), b.y0 = std::min(b.y0, q.y0);
+            b.x1 = std::max(b.x1, q.x1), b.y1 = std::max(b.y1, q.y1);
+        }
+        return b;
+    }
+    std::unique_ptr<FontAtlas> font_;
+};
+
+TEST_F(Text, LongLinesWrapAtSpacesWithinTheRectangle) {
+    FontAtlas::Layout l;
+    const UiRect narrow{10, 10, 200, 400};
+    font_->layout("The boat waits at the far end of the shore, past the lamps.", 20, narrow,
+                  TextAlignment::UpperLeft, &l);
+    EXPECT_GE(l.lines, 3);
+    const Box b = box(l);
+    EXPECT_GE(b.x0, narrow.x - 1) << "a glyph may reach a pixel left of its pen";
+    EXPECT_LE(b.x1, narrow.x + narrow.width + 1);
+    EXPECT_NEAR(l.height, l.lines * l.face->line_height(), 0.01f);
+
+    FontAtlas::Layout one;
+    font_->layout("The boat waits", 20, UiRect{0, 0, 1000, 100}, TextAlignment::UpperLeft, &one);
+    EXPECT_EQ(one.lines, 1);
+    FontAtlas::Layout two;
+    font_->layout("The boat\nwaits", 20, UiRect{0, 0, 1000, 100}, TextAlignment::UpperLeft, &two);
+    EXPECT_EQ(two.lines, 2);
+    EXPECT_EQ(two.quads.size(), one.quads.size()) << "spaces and newlines draw nothing";
+
+    // A word longer than the rectangle stays whole on its own line.
+    FontAtlas::Layout word;
+    font_->layout("Unbelievably", 30, UiRect{0, 0, 40, 100}, TextAlignment::UpperLeft, &word);
+    EXPECT_EQ(word.lines, 1);
+}
+
+TEST_F(Text, AlignmentPlacesTheBlockInItsRectangle) {
+    const UiRect r{100, 50, 600, 300};
+    struct Case {
+        TextAlignment a;
+        int column;  // 0 left, 1 centre, 2 right
+        int row;     // 0 upper, 1 middle, 2 lower
+    };
+    const Case cases[] = {{TextAlignment::UpperLeft, 0, 0},    {TextAlignment::UpperCenter, 1, 0},
+                          {TextAlignment::UpperRight, 2, 0},   {TextAlignment::MiddleLeft, 0, 1},
+                          {TextAlignment::MiddleCenter, 1, 1}, {TextAlignment::MiddleRight, 2, 1},
+                          {TextAlignment::LowerLeft, 0, 2},    {TextAlignment::LowerCenter, 1, 2},
+                          {TextAlignment::LowerRight, 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.a));
+        FontAtlas::Layout l;
+        font_->layout("Continue", 32, r, c.a, &l);
+        const Box b = box(l);
+        const float cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2;
+        const float want_x = c.column == 0   ? r.x + l.width / 2
+                             : c.column == 1 ? r.x + r.width / 2
+                                             : r.x + r.width - l.width / 2;
+        EXPECT_NEAR(cx, want_x, 4.0f);
+        const float want_y = c.row == 0   ? r.y + l.height / 2
+                             : c.row == 1 ? r.y + r.height / 2
+                                          : r.y + r.height - l.height / 2;
+        EXPECT_NEAR(cy, want_y, 10.0f);
+        EXPECT_GE(b.y0, r.y);
+        EXPECT_LE(b.y1, r.y + r.height);
+    }
+}
+
+TEST_F(Text, SizesScaleTheTextAndLargeSizesShareTheLargestFace) {
+    FontAtlas::Layout small, big, huge;
+    const UiRect wide{0, 0, 4000, 1000};
+    font_->layout("Nightshore", 16, wide, TextAlignment::UpperLeft, &small);
+    font_->layout("Nightshore", 64, wide, TextAlignment::UpperLeft, &big);
+    font_->layout("Nightshore", 256, wide, TextAlignment::UpperLeft, &huge);
+    EXPECT_NEAR(big.width / small.width, 4.0f, 0.25f);
+    EXPECT_NEAR(huge.width / big.width, 4.0f, 0.25f);
+    EXPECT_EQ(huge.face->pixels, FontAtlas::kMaxPixels) << "scaled up, not baked at any size";
+    EXPECT_EQ(font_->face_count(), 3u);
+    font_->layout("Again", 16.2f, wide, TextAlignment::UpperLeft, &small);
+    EXPECT_EQ(font_->face_count(), 3u) << "sizes round to a baked face";
+}
+
+TEST_F(Text, CharactersWithoutAGlyphAndBrokenBytesShowAsQuestionMarks) {
+    FontAtlas::Layout known, unknown, broken;
+    const UiRect r{0, 0, 1000, 100};
+    font_->layout("a?b", 20, r, TextAlignment::UpperLeft, &known);
+    font_->layout(
+        "a\xe2\x98\x83"
+        "b",
+        20, r, TextAlignment::UpperLeft, &unknown);  // a snowman
+    font_->layout(
+        "a\xc3"
+        "b",
+        20, r, TextAlignment::UpperLeft, &broken);  // a cut sequence
+    ASSERT_EQ(unknown.quads.size(), known.quads.size());
+    ASSERT_EQ(broken.quads.size(), known.quads.size());
+    EXPECT_FLOAT_EQ(unknown.quads[1].u0, known.quads[1].u0);
+    EXPECT_FLOAT_EQ(broken.quads[1].u0, known.quads[1].u0);
+    // Latin-1 and typographic quotes have their own glyphs.
+    FontAtlas::Layout accents;
+    font_->layout("\xc3\xa9\xe2\x80\x9c", 20, r, TextAlignment::UpperLeft, &accents);
+    ASSERT_EQ(accents.quads.size(), 2u);
+    EXPECT_NE(accents.quads[0].u0, known.quads[1].u0);
+}
+
+TEST(TextFont, MissingAndBrokenFontFilesAreReported) {
+    nstest::TempDir dir;
+    std::string error;
+    EXPECT_EQ(FontAtlas::load(dir.path() / "none.ttf", &error), nullptr);
+    EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
+    EXPECT_EQ(FontAtlas::load(dir.write("bad.ttf", "not a font at all"), &error), nullptr);
+    EXPECT_NE(error.find("not a TrueType font"), std::string::npos) << error;
+}
+
+}  // namespace
