@@ -13,6 +13,7 @@
 #include "engine/render/nullrenderer.h"
 #include "engine/render/particlesystemupdater.h"
 #include "engine/render/renderworld.h"
+#include "engine/sdk/adconfig.h"
 #include "engine/sdk/adsystem.h"
 #include "engine/sdk/analytics.h"
 #include "engine/sdk/remoteconfig.h"
@@ -65,13 +66,9 @@ engine::Status install_systems(engine::Engine& engine, const Options& options) {
 }
 
 engine::Status check_service_inputs(const Options& options) {
-    if (!options.ads.empty()) {
-        engine::Json doc;
-        engine::Status s = engine::read_json_file(options.ads, &doc);
-        if (!s) return engine::Status::fail("--ads: " + s.message());
-        if (!doc.is_object())
-            return engine::Status::fail("--ads: " + options.ads + ": expected a JSON object");
-    }
+    // An empty name checks the bundled file.
+    if (engine::Status s = engine::AdsConfig::check_file(options.ads); !s)
+        return engine::Status::fail("--ads: " + s.message());
     if (!options.settings.empty()) {
         engine::Status s = engine::RemoteConfig::check_source(options.settings);
         if (!s) return engine::Status::fail("--settings: " + s.message());

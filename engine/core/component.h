@@ -41,7 +41,9 @@ public:
 
     bool enabled() const { return enabled_; }
     void set_enabled(bool on);
-    bool is_active_and_enabled() const { return enabled_ && owner_->active_in_hierarchy() && !destroyed_; }
+    // Enabled on an active object with its on_enable run and no on_disable since (so it is already
+    // false inside on_disable and during teardown).
+    bool is_active_and_enabled() const { return enabled_called_ && !destroyed_; }
     bool destroyed() const { return destroyed_; }
 
     // Lifecycle hooks.
