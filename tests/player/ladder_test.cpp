@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "common/playerlinks.h"
 #include "engine/physics/boxcollider.h"
 #include "player/ladder.h"
 #include "playerground.h"
@@ -77,20 +76,16 @@ TEST_F(Ladders, TheLadderPointLiesOnTheLineAtThePlayersHeight) {
     EXPECT_FALSE(pc_->climbladder);
 }
 
-// Records what the controller asks of the weapon selector.
-class HiderProbe : public engine::Component, public WeaponHider {
-public:
-    bool hidden = false;
-    bool ever_hidden = false;
-    void set_hideweapons(bool hide) override {
-        hidden = hide;
-        ever_hidden = ever_hidden || hide;
-    }
-};
+// The weapon selector's `hideweapons`, as the controller last set it.
+bool weapons_hidden(const playercontroller& pc) {
+    const engine::FieldInfo* f = pc.inventory ? pc.inventory->class_info().field("hideweapons") : nullptr;
+    EXPECT_NE(f, nullptr);
+    return f && f->write(*pc.inventory).get<bool>();
+}
 
 TEST_F(Ladders, ClimbingTheSlantedLadderReachesThePlatformAtItsTop) {
-    auto* hider = body_->add_component<HiderProbe>();
-    pc_->awake();  // looks for the selector again, as when the body is created with one
+    ASSERT_NE(pc_->inventory, nullptr);
+    bool ever_hidden = false;
     place({0, 0, -0.6f});
     yaw_->face_yaw(90);  // looking sideways: the ladder turns the body to face it
     in().set_axis("Vertical", 1);
@@ -107,7 +102,8 @@ TEST_F(Ladders, ClimbingTheSlantedLadderReachesThePlatformAtItsTop) {
         const bool climbing = pc_->climbladder && !mover_->is_grounded();
         if (climbing && i > 30) {
             worst_off_line = std::max({worst_off_line, std::fabs(p.x), std::fabs(p.z - p.y / 2)});
-            EXPECT_TRUE(hider->hidden);
+            ever_hidden = ever_hidden || weapons_hidden(*pc_);
+            EXPECT_TRUE(weapons_hidden(*pc_));
             EXPECT_TRUE(yaw_->climbing);
         }
         if (i == 60) {
@@ -126,14 +122,26 @@ TEST_F(Ladders, ClimbingTheSlantedLadderReachesThePlatformAtItsTop) {
     step(10);
     EXPECT_TRUE(went_down);
     EXPECT_LT(worst_off_line, 0.1f);
-    EXPECT_TRUE(hider->ever_hidden);
+    EXPECT_TRUE(ever_hidden);
     // On the platform: standing on its top (y 4), past its front (z 2.4), off the ladder.
     EXPECT_TRUE(mover_->is_grounded());
     EXPECT_NEAR(pos().y, 4, 0.05f);
     EXPECT_GT(pos().z, 2.4f);
     EXPECT_FALSE(pc_->climbladder);
-    EXPECT_FALSE(hider->hidden);
+    EXPECT_FALSE(weapons_hidden(*pc_));
     EXPECT_FALSE(yaw_->climbing);
+}
+
+TEST_F(Ladders, WithoutAWeaponSelectorThePlayerStillClimbs) {
+    ASSERT_NE(pc_->inventory, nullptr);
+    engine::destroy_immediate(pc_->inventory);
+    place({0, 0, -0.6f});
+    pc_->nextjump = 0;
+    in().set_axis("Vertical", 1);
+    in().tap("Jump");
+    step(60);
+    EXPECT_TRUE(pc_->climbladder);
+    EXPECT_GT(pos().y, 1.5f);
 }
 
 TEST_F(Ladders, OnTheGroundInsideTheVolumeThePlayerWalks) {
