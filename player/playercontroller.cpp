@@ -98,13 +98,13 @@ void playercontroller::awake() {
 
 void playercontroller::find_inventory() {
     inventory = game_object().get_component("weaponselector");
-    hider_ = dynamic_cast<WeaponHider*>(inventory);
-    if (hider_) return;
+    hider_ = nullptr;
+    hider_owner_ = nullptr;
     for (engine::Component* c : game_object().components()) {
         if (auto* h = dynamic_cast<WeaponHider*>(c)) {
             hider_ = h;
-            if (!inventory) inventory = c;
-            return;
+            hider_owner_ = c;
+            if (c == inventory) break;  // the selector itself, when it takes the call
         }
     }
 }
@@ -116,13 +116,8 @@ void playercontroller::start() {
     cameranextposition = camerahighposition;
 }
 
-void playercontroller::on_destroy() {
-    hider_ = nullptr;
-    inventory = nullptr;
-}
-
 void playercontroller::set_hideweapons(bool hide) {
-    if (hider_ && engine::alive(inventory)) hider_->set_hideweapons(hide);
+    if (engine::alive(hider_owner_)) hider_->set_hideweapons(hide);
 }
 
 void playercontroller::set_animators_bool(const char* name, bool value) {
@@ -213,9 +208,7 @@ void playercontroller::grounded_step() {
     canrun = canrun2 = canclimb = !low;
     const float height = low ? crouchHeight : normalHeight;
     controller->set_height(height);
-    const Vec3 centre(0, height / 2, 0);
-    // Only a change rebuilds the capsule in the physics world.
-    if (controller->center() != centre) controller->set_center(centre);
+    controller->set_center(Vec3(0, height / 2, 0));
     cameranextposition = low ? cameralowposition : camerahighposition;
 
     const float now = engine::Time::time();

@@ -107,7 +107,6 @@ public:
     void awake() override;
     void start() override;
     void update() override;
-    void on_destroy() override;
 
 private:
     void find_inventory();
@@ -120,6 +119,7 @@ private:
     void land_and_take_off(bool grounded);
     float moving_ratio() const;
 
-    WeaponHider* hider_ = nullptr;
+    WeaponHider* hider_ = nullptr;  // the component of the body that hides the weapon
+    engine::Component* hider_owner_ = nullptr;
     bool dead_ = false;
 };

@@ -170,7 +170,7 @@ TEST(PlayerRun, AScriptedRunOfTheTestGroundTurnsJumpsFallsAndTeleports) {
     EXPECT_FALSE(sounded("player/land", "myAudioSource2", 1.5, 2.05));
     EXPECT_TRUE(sounded("player/jump", "/myAudioSource", 2.1, 2.15));
     EXPECT_TRUE(sounded("player/jump", "/myAudioSource2", 2.1, 2.15));
-    EXPECT_TRUE(sounded("player/land", "/myAudioSource2", 2.15, 2.6));
+    EXPECT_TRUE(sounded("player/land", "/myAudioSource2", 2.5, 2.8));  // half a second up and down
     // 2.5 s of falling at falldamage 50: 250 of 1000 gone; the text shows 75 as it lands.
     bool shown = false;
     for (auto& t : texts)
