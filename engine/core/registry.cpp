@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "engine/core/log.h"
 
@@ -13,6 +14,8 @@ struct Table {
     std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> by_name;
     std::unordered_map<std::type_index, ClassInfo*> by_type;
     std::vector<std::unique_ptr<ClassInfo>> bare;
+    std::vector<std::unique_ptr<ClassInfo>> retired;  // game classes replaced by test doubles
+    std::set<std::string> stand_ins;
     size_t built = 0;  // registrations already turned into classes
 };
 
@@ -58,10 +61,21 @@ void Registry::finalize() {
         info->has_late_update_ = p[i].has_late_update;
         p[i].describe(*info);
         ClassInfo* raw = info.get();
-        if (t.by_name.count(raw->name_)) {
-            Log::error("registry: component class '" + raw->name_ + "' registered twice");
-            continue;
+        auto existing = t.by_name.find(raw->name_);
+        if (existing != t.by_name.end()) {
+            bool old_is_stand_in = t.stand_ins.count(raw->name_) > 0;
+            if (p[i].stand_in && !old_is_stand_in) {
+                // A test double replaces the game class of its name.
+                t.by_type.erase(existing->second->type_);
+                t.retired.push_back(std::move(existing->second));
+                t.by_name.erase(existing);
+            } else {
+                if (!old_is_stand_in)
+                    Log::error("registry: component class '" + raw->name_ + "' registered twice");
+                continue;
+            }
         }
+        if (p[i].stand_in) t.stand_ins.insert(raw->name_);
         t.by_type[raw->type_] = raw;
         t.by_name.emplace(raw->name_, std::move(info));
         fresh.push_back(raw);

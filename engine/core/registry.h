@@ -151,11 +151,14 @@ private:
 
 class Registry {
 public:
+    // `stand_in`: a test double that takes the place of the game class of the same name, whichever
+    // registers first.
     template <class T>
-    static bool add(std::string name, void (*describe)(ClassBuilder<T>&)) {
+    static bool add(std::string name, void (*describe)(ClassBuilder<T>&), bool stand_in = false) {
         static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
         Pending p;
         p.name = std::move(name);
+        p.stand_in = stand_in;
         p.type = typeid(T);
         p.has_update = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
         p.has_late_update = !std::is_same_v<decltype(&T::late_update), void (Component::*)()>;
@@ -189,6 +192,7 @@ private:
         std::type_index type = typeid(void);
         bool has_update = false;
         bool has_late_update = false;
+        bool stand_in = false;
         std::function<std::unique_ptr<Component>()> factory;
         std::function<void(ClassInfo&)> describe;
     };
@@ -212,5 +216,12 @@ bool call_operation(Component& c, std::string_view op, const Value& arg = {});
     static void NS_CONCAT(ns_describe_, __LINE__)([[maybe_unused]] ::engine::ClassBuilder<TYPE> & c)
 
 #define NS_REGISTER(TYPE) NS_REGISTER_AS(TYPE, #TYPE)
+
+// Registers a test double under the name of a game class, replacing that class in this executable.
+#define NS_REGISTER_STAND_IN(TYPE, NAME)                                               \
+    static void NS_CONCAT(ns_describe_, __LINE__)(::engine::ClassBuilder<TYPE> & c);   \
+    [[maybe_unused]] static const bool NS_CONCAT(ns_registered_, __LINE__) =           \
+        ::engine::Registry::add<TYPE>(NAME, &NS_CONCAT(ns_describe_, __LINE__), true); \
+    static void NS_CONCAT(ns_describe_, __LINE__)([[maybe_unused]] ::engine::ClassBuilder<TYPE> & c)
 
 #include "engine/core/object_inl.h"

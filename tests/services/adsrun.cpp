@@ -60,7 +60,7 @@ const Revives& stand_in_revives() {
     return g_revives;
 }
 
-NS_REGISTER_AS(UiManagerStandIn, "Ui_manager") {
+NS_REGISTER_STAND_IN(UiManagerStandIn, "Ui_manager") {
     c.op("GiveReward", &UiManagerStandIn::GiveReward);
 }
 
