@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/shared.h"
 #include "engine/input/input.h"
 #include "player/lookcommon.h"
 
@@ -35,26 +34,12 @@ namespace {
 const Vec3 kLeft(-1, 0, 0);
 }  // namespace
 
-float camerarotate::ClampAngle(float angle, float min, float max) {
-    return ::ClampAngle(angle, min, max);
-}
-
 void camerarotate::dorecoil(float recoil) {
     rotationY += recoil * engine::Time::delta_time() * 20.0f;
 }
 
-void camerarotate::keep_rest() {
-    if (rest_known_) return;
-    originalRotation = transform().local_rotation();
-    rest_known_ = true;
-}
-
 void camerarotate::start() {
-    keep_rest();
-}
-
-void camerarotate::on_disable() {
-    look::release_cursor();
+    keep_rest(originalRotation);
 }
 
 void camerarotate::write_pitch(Quat q) {
@@ -64,7 +49,7 @@ void camerarotate::write_pitch(Quat q) {
 }
 
 void camerarotate::face_pitch(float pitch) {
-    keep_rest();
+    keep_rest(originalRotation);
     float rest = engine::math::euler_angles(originalRotation).x;  // positive pitches down
     rotationY = look::clamp_range(pitch + engine::math::delta_angle(0.0f, rest), minimumY, maximumY);
     tRotation = originalRotation * engine::math::angle_axis(rotationY, kLeft);

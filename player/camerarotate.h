@@ -3,8 +3,9 @@
 // slow idle sway, and takes weapon recoil (dorecoil) and kickback, eased into the local pitch.
 
 #include "engine/core/core.h"
+#include "player/lookcommon.h"
 
-class camerarotate : public engine::Component {
+class camerarotate : public look::LookComponent {
 public:
     float sensitivityY = 6;  // in use this frame: aimSens while "Aim" is held, else normalSens
     float aimSens = 2;
@@ -25,17 +26,13 @@ public:
 
     // Raises the view by recoil x frame time x 20 degrees; the next frame's clamp keeps the limits.
     void dorecoil(float recoil);
-    static float ClampAngle(float angle, float min, float max);
 
     // Looks `pitch` degrees up (negative: down) at once, within the limits, and keeps it.
     void face_pitch(float pitch);
 
     void start() override;
     void update() override;
-    void on_disable() override;
 
 private:
-    void keep_rest();
-    bool rest_known_ = false;  // originalRotation holds the rest rotation
     void write_pitch(engine::math::Quat q);
 };

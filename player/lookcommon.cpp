@@ -1,5 +1,6 @@
 #include "player/lookcommon.h"
 
+#include "common/shared.h"
 #include "engine/input/input.h"
 
 namespace look {
@@ -19,6 +20,20 @@ void update_cursor(bool& stop) {
 void release_cursor() {
     engine::Input::set_cursor_lock_mode(engine::CursorLockMode::None);
     engine::Input::set_cursor_visible(true);
+}
+
+float LookComponent::ClampAngle(float angle, float min, float max) {
+    return ::ClampAngle(angle, min, max);
+}
+
+void LookComponent::on_disable() {
+    release_cursor();
+}
+
+void LookComponent::keep_rest(engine::math::Quat& rest) {
+    if (rest_known_) return;
+    rest = transform().local_rotation();
+    rest_known_ = true;
 }
 
 }  // namespace look

@@ -1,8 +1,8 @@
 #pragma once
 // What the two look components (playerrotate, camerarotate) share: the cursor toggle, the
-// clamping they use and the easing rate of their kickback.
+// clamping they use, the easing rate of their kickback and their rest rotation.
 
-#include <cmath>
+#include "engine/core/core.h"
 
 namespace look {
 
@@ -28,5 +28,20 @@ inline float ease_fraction(float total_offset, float smooth_factor, float dt) {
 void update_cursor(bool& stop);
 // A look component that stops looking gives the cursor back.
 void release_cursor();
+
+// What both look components are: the angle clamp, the rest rotation taken once (before the first
+// frame, or when a script turns the view before then), and the cursor given back when they stop.
+class LookComponent : public engine::Component {
+public:
+    static float ClampAngle(float angle, float min, float max);
+    void on_disable() override;
+
+protected:
+    // Takes the local rotation as `rest` the first time only.
+    void keep_rest(engine::math::Quat& rest);
+
+private:
+    bool rest_known_ = false;
+};
 
 }  // namespace look

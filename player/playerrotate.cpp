@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/shared.h"
 #include "engine/input/input.h"
 #include "player/lookcommon.h"
 
@@ -30,26 +29,12 @@ NS_REGISTER(playerrotate) {
     c.field("ladderrotation", &playerrotate::ladderrotation);
 }
 
-float playerrotate::ClampAngle(float angle, float min, float max) {
-    return ::ClampAngle(angle, min, max);
-}
-
-void playerrotate::keep_rest() {
-    if (rest_known_) return;
-    originalRotation = transform().local_rotation();
-    rest_known_ = true;
-}
-
 void playerrotate::start() {
-    keep_rest();
-}
-
-void playerrotate::on_disable() {
-    look::release_cursor();
+    keep_rest(originalRotation);
 }
 
 void playerrotate::face_yaw(float yaw) {
-    keep_rest();
+    keep_rest(originalRotation);
     float rest_yaw = engine::math::euler_angles(originalRotation).y;
     rotationX = engine::math::delta_angle(rest_yaw, yaw);
     tRotation = originalRotation * engine::math::angle_axis(rotationX, engine::math::up());

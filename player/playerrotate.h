@@ -4,8 +4,9 @@
 // the player climbs, the body faces along the ladder instead and the yaw starts again from there.
 
 #include "engine/core/core.h"
+#include "player/lookcommon.h"
 
-class playerrotate : public engine::Component {
+class playerrotate : public look::LookComponent {
 public:
     float sensitivityX = 6;  // in use this frame: aimSens while "Aim" is held, else normalSens
     float aimSens = 2;
@@ -26,17 +27,10 @@ public:
     engine::math::Vec3 ladderforward{0.0f};
     engine::math::Quat ladderrotation = engine::math::identity();
 
-    static float ClampAngle(float angle, float min, float max);
-
     // Faces `yaw` (degrees, in the parent's frame) at once, keeping it: the rest rotation stays and
     // the accumulated angle becomes the turn from it.
     void face_yaw(float yaw);
 
     void start() override;
     void update() override;
-    void on_disable() override;
-
-private:
-    void keep_rest();
-    bool rest_known_ = false;  // originalRotation holds the rest rotation
 };
