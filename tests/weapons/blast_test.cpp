@@ -184,9 +184,9 @@ TEST_F(BlastTest, TheThrowerTakesOneGrenadeAndThrowsItForwardAndUpAfterItsDelay)
     ASSERT_EQ(count("HandGrenade"), 1);
     run(0.05);
     const Vec3 v = named("HandGrenade")[0]->get_component<engine::Rigidbody>()->velocity();
-    // 200 forward and 50 up for one physics step, on 0.4 kg.
-    EXPECT_NEAR(v.z, 200 * 0.02f / 0.4f, 1.0f);
-    EXPECT_GT(v.y, 0.5f);
+    // 200 forward and 50 up for one physics step, on 1 kg; gravity has taken some of the rise since.
+    EXPECT_NEAR(v.z, 200 * 0.02f, 0.3f);
+    EXPECT_GT(v.y, 0.0f);
 
     // No grenade left: nothing, not even a sound.
     run(1.0);

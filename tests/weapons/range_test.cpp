@@ -1,0 +1,277 @@
+// Whole runs on the firing range (the WeaponCheck scene with the game's player): what a player's
+// inputs do to the weapons, read back from the trace.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/enginefixture.h"
+#include "support/run.h"
+
+namespace nstest {
+namespace {
+
+using nlohmann::json;
+
+const std::string kArsenal =
+    "playerController/mycamera/recoilCamera/head/Main Camera/WeaponCamera/weaponroot/"
+    "gunsway/Arsenal/";
+
+struct Trace {
+    std::vector<json> events;
+
+    // Events of a kind whose `key` holds `value` (every one of the kind when key is empty).
+    std::vector<json> of(const std::string& ev, const std::string& key = "",
+                         const std::string& value = "") const {
+        std::vector<json> out;
+        for (const auto& e : events)
+            if (e["ev"] == ev && (key.empty() || (e.contains(key) && e[key] == value))) out.push_back(e);
+        return out;
+    }
+    std::vector<double> times(const std::vector<json>& list) const {
+        std::vector<double> out;
+        for (const auto& e : list) out.push_back(e["t"].get<double>());
+        return out;
+    }
+    // Times at which the object at `path` was switched on (or off).
+    std::vector<double> switched(const std::string& path, bool on) const {
+        std::vector<double> out;
+        for (const auto& e : of("active", "path", path))
+            if (e["on"] == on) out.push_back(e["t"].get<double>());
+        return out;
+    }
+    std::vector<double> sounds(const std::string& clip) const { return times(of("sound", "clip", clip)); }
+    std::vector<double> logged(const std::string& msg) const { return times(of("log", "msg", msg)); }
+    std::vector<json> probes(const std::string& path) const { return of("probe", "path", path); }
+};
+
+class RangeTest : public ::testing::Test {
+protected:
+    Trace run(const std::string& script) {
+        auto file = dir_.write("range.txt", script);
+        auto r = run_nightshore({"--headless", "--scene", "WeaponCheck", "--script", file.string(), "--trace",
+                                 "-", "--data-dir", (dir_.path() / "data").string()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        Trace t;
+        std::istringstream in(r.out);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] == '{') t.events.push_back(json::parse(line));
+        return t;
+    }
+    static int count_between(const std::vector<double>& times, double from, double to) {
+        int n = 0;
+        for (double t : times) n += (t >= from && t < to);
+        return n;
+    }
+    TempDir dir_;
+};
+
+TEST_F(RangeTest, TheShotgunFiresEightPelletsPumpsAfterEveryShellButTheLastAndReloadsShellByShell) {
+    Trace t =
+        run("0.5 click ShotGunOn\n"
+            "1.5 lookat TagBoard\n"
+            "2 tap Fire1\n"
+            "3 tap Fire1\n"
+            "4 tap Fire1\n"
+            "5 tap Fire1\n"
+            "6 tap Fire1\n"
+            "10.2 lookat FleshTarget\n"
+            "10.5 tap Fire1\n"
+            "11.5 quit\n");
+    const auto fired = t.sounds("weapons/shotgun_fire");
+    ASSERT_EQ(fired.size(), 6u);
+    EXPECT_DOUBLE_EQ(fired[0], 2.0);
+
+    // One shot: eight rays, eight tracers, and impacts by the tag of each panel hit.
+    EXPECT_EQ(t.logged("Tracer 8"), std::vector<double>({2.0, 3.0, 4.0, 5.0, 6.0, 10.5}));
+    int impacts = 0;
+    for (const auto& s : t.of("sound")) {
+        const std::string path = s["path"];
+        if (path.rfind("TagBoard/Panel_", 0) != 0 || s["t"] != 2.0) continue;
+        const std::string tag = path.substr(15, path.find('/', 15) - 15);
+        const std::string impact = path.substr(path.rfind('/') + 1);
+        const std::map<std::string, std::string> by_tag = {
+            {"Untagged", "ImpactNormal"}, {"concrete", "ImpactConcrete"}, {"nodecal", "ImpactNodecal"},
+            {"metal", "ImpactMetal"},     {"wood", "ImpactWood"},         {"water", "ImpactWater"},
+            {"glass", "ImpactGlass"},     {"flesh", "ImpactBlood"}};
+        EXPECT_EQ(impact, by_tag.at(tag)) << path;
+        impacts++;
+    }
+    EXPECT_GE(impacts, 6);  // most of the spread lands on the board
+
+    // A pump (and a case) after each of the first four shells, none after the fifth.
+    const auto pumps = t.sounds("weapons/shotgun_pump");
+    ASSERT_EQ(pumps.size(), 5u);  // the shot after the reload pumps again
+    for (int i : {0, 1, 2, 3, 5}) EXPECT_NEAR(pumps[i < 5 ? i : 4], fired[i] + 0.3, 0.02);
+    EXPECT_EQ(count_between(pumps, fired[4], fired[5]), 0);
+    // Then the tube is refilled from the reserve one shell at a time, and closed.
+    const auto inserts = t.sounds("weapons/shell_insert");
+    ASSERT_EQ(inserts.size(), 5u);
+    EXPECT_NEAR(inserts[0], 6.3 + 0.4, 0.04);  // the fire clip, then the opening
+    for (size_t i = 1; i < inserts.size(); ++i) EXPECT_NEAR(inserts[i] - inserts[i - 1], 0.5, 0.02);
+    const auto closing = t.sounds("weapons/shell_insert_last");
+    ASSERT_EQ(closing.size(), 1u);
+    EXPECT_NEAR(closing[0], inserts.back() + 0.5, 0.02);
+
+    // The cartridge icons go out as the magazine empties.
+    for (int i = 0; i < 5; ++i) {
+        const auto off = t.switched("RangeCanvas/CartigesPanel/Cartige" + std::to_string(4 - i), false);
+        ASSERT_EQ(off.size(), 1u) << i;
+        EXPECT_NEAR(off[0], fired[i], 0.05);
+    }
+
+    // Pellets in the monster's flesh call its hit reaction.
+    EXPECT_FALSE(t.logged("GetHit 1").empty());
+    EXPECT_GE(t.logged("GetHit 1")[0], 10.5);
+}
+
+TEST_F(RangeTest, RifleReloadsTakeWholeMagazinesAndAnEmptyRifleClicksUntilAmmunitionArrives) {
+    std::string script =
+        "0.5 tap Inventory\n"
+        "2.1 axis Vertical -1\n"
+        "4.3 axis Vertical 0\n"
+        "4.6 tap Fire1\n"
+        "6 lookat Backstop\n";
+    auto fifteen = [&](double from) {
+        for (int i = 0; i < 15; ++i) script += std::to_string(from + 0.25 * i) + " tap Fire1\n";
+    };
+    fifteen(6.0);
+    script +=
+        "10 probe Rifle2 genericShooter.currentammo genericShooter.ammo\n"
+        "10.2 tap Reload\n"
+        "12.2 probe Rifle2 genericShooter.currentammo genericShooter.ammo\n"
+        "12.5 tap Inventory\n"
+        "12.6 axis Vertical -1\n"
+        "12.7 axis Vertical 0\n"
+        "13 tap Fire1\n";
+    fifteen(14.5);
+    script +=
+        "18.5 probe Rifle3 genericShooter.currentammo genericShooter.ammo\n"
+        "18.7 tap Reload\n"
+        "20.5 probe Rifle3 genericShooter.currentammo genericShooter.ammo\n"
+        "21 tap Fire1\n"
+        "21.25 tap Fire1\n"
+        "21.5 tap Fire1\n"
+        "22 tap Fire1\n"
+        "22.5 tap Fire1\n"
+        "23 teleport AmmoPickup\n"
+        "24.5 probe Rifle3 genericShooter.currentammo genericShooter.ammo\n"
+        "25 quit\n";
+    Trace t = run(script);
+    auto fields = [&](const std::string& rifle) {
+        std::vector<std::pair<int, int>> out;
+        for (const auto& p : t.probes(kArsenal + rifle))
+            out.push_back({p["fields"]["genericShooter.currentammo"], p["fields"]["genericShooter.ammo"]});
+        return out;
+    };
+    // Slot 2 came up 0.5 s after the inventory closed on it.
+    const auto up = t.switched(kArsenal + "Rifle2", true);
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_NEAR(up[0], 4.6 + 0.5, 0.04);
+    // Five in the magazine and 200 in reserve reload to 20 and 180; five with three to three and none.
+    EXPECT_EQ(fields("Rifle2"), (std::vector<std::pair<int, int>>{{5, 200}, {20, 180}}));
+    EXPECT_EQ(fields("Rifle3"), (std::vector<std::pair<int, int>>{{5, 3}, {3, 0}, {10, 0}}));
+    // Dry: each pull clicks; the pickup's rounds reach the rifle in hand, which reloads by itself.
+    EXPECT_EQ(count_between(t.sounds("weapons/dry_fire"), 21.9, 23.0), 2);
+    const auto reloads = t.sounds("weapons/rifle_reload");
+    ASSERT_EQ(reloads.size(), 3u);
+    EXPECT_GT(reloads[2], 23.0);
+    EXPECT_LT(reloads[2], 23.5);
+    const auto texts = t.of("text", "path", "playerController/HUD/WeaponHud/ammotext");
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back()["text"], "10 / 0");
+}
+
+TEST_F(RangeTest, AGrenadeExplodesTwoSecondsAfterItLeavesTheHandHurtsThePlayerAndPushesTheCrates) {
+    Trace t =
+        run("0.5 click ShotGunOn\n"
+            "1.5 lookat GrenadeSpot\n"
+            "1.9 probe Crate1\n"
+            "1.9 probe Crate2\n"
+            "2 press ThrowGrenade\n"
+            "2.1 release ThrowGrenade\n"
+            "2.5 press ThrowGrenade\n"
+            "2.6 release ThrowGrenade\n"
+            "5.05 probe playerController playercontroller.hitpoints\n"
+            "6 probe Crate1\n"
+            "6 probe Crate2\n"
+            "6.5 quit\n");
+    // Two presses within a second: one throw.
+    const auto counter = t.of("text", "path", "playerController/HUD/WeaponHud/grenadetext");
+    ASSERT_EQ(counter.size(), 2u);
+    EXPECT_EQ(counter[1]["text"], "9");
+    EXPECT_EQ(t.sounds("weapons/grenade_throw").size(), 1u);
+    const auto thrown = t.logged("HandGrenade 1");
+    ASSERT_EQ(thrown.size(), 1u);
+    EXPECT_NEAR(thrown[0], 3.0, 0.02);  // released one second into the throw
+    const auto blast = t.logged("Explosion 1");
+    ASSERT_EQ(blast.size(), 1u);
+    EXPECT_NEAR(blast[0], thrown[0] + 2.0, 0.02);
+    EXPECT_EQ(t.logged("HandGrenade 0").size(), 1u);
+    // The damage message reached the player: 150 off, then regenerating.
+    const auto hp = t.probes("playerController");
+    ASSERT_EQ(hp.size(), 1u);
+    EXPECT_LT(hp[0]["fields"]["playercontroller.hitpoints"].get<double>(), 870);
+    for (const char* c : {"Crate1", "Crate2"}) {
+        const auto p = t.probes(c);
+        ASSERT_EQ(p.size(), 2u);
+        const double dx = p[1]["pos"][0].get<double>() - p[0]["pos"][0].get<double>();
+        const double dz = p[1]["pos"][2].get<double>() - p[0]["pos"][2].get<double>();
+        EXPECT_GT(std::hypot(dx, dz), 0.2) << c;
+    }
+}
+
+TEST_F(RangeTest, TheTorchReplacesTheShotgunAndTheInventoryWrapsAndBringsUpItsChoice) {
+    Trace t =
+        run("0.5 click ShotGunOn\n"
+            "2 click TorchLightOn\n"
+            "3 tap Inventory\n"
+            "3.1 axis Horizontal 1\n"
+            "3.2 axis Horizontal 0\n"
+            "3.3 probe playerController weaponselector.currentrow weaponselector.currentweapon\n"
+            "5.2 axis Horizontal -1\n"
+            "5.3 axis Horizontal 0\n"
+            "5.4 probe playerController weaponselector.currentrow weaponselector.currentweapon\n"
+            "7.3 axis Horizontal -1\n"
+            "7.4 axis Horizontal 0\n"
+            "9.4 axis Horizontal -1\n"
+            "9.5 axis Horizontal 0\n"
+            "11.5 axis Horizontal -1\n"
+            "11.6 axis Horizontal 0\n"
+            "13.6 axis Vertical 1\n"
+            "13.7 axis Vertical 0\n"
+            "13.8 probe playerController weaponselector.currentrow weaponselector.currentweapon "
+            "weaponselector.weaponIndex\n"
+            "14 tap Fire1\n"
+            "15 quit\n");
+    // The torch button with the shotgun in hand: the shotgun goes at 0.15 s, the torch is up at 0.5 s.
+    const auto gun_off = t.switched(kArsenal + "Shotgun", false);
+    ASSERT_GE(gun_off.size(), 2u);  // put away at the start, and by the torch button
+    EXPECT_NEAR(gun_off[1], 2.15, 0.02);
+    const auto torch_on = t.switched(kArsenal + "Torch", true);
+    ASSERT_EQ(torch_on.size(), 1u);
+    EXPECT_NEAR(torch_on[0], 2.5, 0.02);
+    // The inventory puts the torch away when it opens.
+    const auto torch_off = t.switched(kArsenal + "Torch", false);
+    ASSERT_EQ(torch_off.size(), 2u);
+    EXPECT_NEAR(torch_off[1], 3.15, 0.02);
+
+    const auto cells = t.probes("playerController");
+    ASSERT_EQ(cells.size(), 3u);
+    auto cell = [&](int i, const char* f) { return cells[i]["fields"][std::string("weaponselector.") + f]; };
+    EXPECT_EQ(cell(0, "currentrow"), 6);  // right from the first row: the last
+    EXPECT_EQ(cell(1, "currentrow"), 0);  // left from the last row: the first
+    EXPECT_EQ(cell(1, "currentweapon"), 0);
+    EXPECT_EQ(cell(2, "currentrow"), 3);
+    EXPECT_EQ(cell(2, "currentweapon"), 6);  // up from column 0: the row's last, icon 32
+    EXPECT_EQ(cell(2, "weaponIndex"), 32);
+    const auto chosen = t.switched(kArsenal + "Rifle32", true);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_NEAR(chosen[0], 14.0 + 0.5, 0.04);
+}
+
+}  // namespace
+}  // namespace nstest
