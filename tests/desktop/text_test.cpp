@@ -111,9 +111,9 @@ TEST_F(Text, CharactersWithoutAGlyphAndBrokenBytesShowAsQuestionMarks) {
     const UiRect r{0, 0, 1000, 100};
     font_->layout("a?b", 20, r, TextAlignment::UpperLeft, &known);
     font_->layout(
-        "a\xe2\x98\x83"
+        "a\xe4\xb8\xad"
         "b",
-        20, r, TextAlignment::UpperLeft, &unknown);  // a snowman
+        20, r, TextAlignment::UpperLeft, &unknown);  // a letter of a script the font lacks
     font_->layout(
         "a\xc3"
         "b",
@@ -127,6 +127,34 @@ TEST_F(Text, CharactersWithoutAGlyphAndBrokenBytesShowAsQuestionMarks) {
     font_->layout("\xc3\xa9\xe2\x80\x9c", 20, r, TextAlignment::UpperLeft, &accents);
     ASSERT_EQ(accents.quads.size(), 2u);
     EXPECT_NE(accents.quads[0].u0, known.quads[1].u0);
+}
+
+TEST_F(Text, AtlasesHoldTheLettersShownAndGrowWithoutMovingThem) {
+    FontAtlas::Layout title;
+    font_->layout("NIGHTSHORE", 128, UiRect{0, 0, 2000, 200}, TextAlignment::UpperLeft, &title);
+    const FontAtlas::Face& face = *title.face;
+    EXPECT_EQ(face.glyphs.size(), 9u) << "N I G H T S O R E";
+    EXPECT_LE(static_cast<size_t>(face.width) * face.height, 2048u * 512u);
+    // The letter N's pixels, to compare after the atlas has grown.
+    const FontAtlas::Quad n = title.quads[0];
+    auto pixels_of = [&](const FontAtlas::Quad& q) {
+        std::vector<unsigned char> out;
+        for (int y = static_cast<int>(q.v0); y < static_cast<int>(q.v1); ++y)
+            for (int x = static_cast<int>(q.u0); x < static_cast<int>(q.u1); ++x)
+                out.push_back(face.coverage[static_cast<size_t>(y) * face.width + x]);
+        return out;
+    };
+    const auto before = pixels_of(n);
+    const uint64_t version = face.version;
+    const size_t area = static_cast<size_t>(face.width) * face.height;
+    std::string every;
+    for (int c = 33; c < 127; ++c) every += static_cast<char>(c);
+    FontAtlas::Layout all;
+    font_->layout(every, 128, UiRect{0, 0, 20000, 200}, TextAlignment::UpperLeft, &all);
+    EXPECT_GT(face.version, version);
+    EXPECT_GT(static_cast<size_t>(face.width) * face.height, area) << "it grew";
+    EXPECT_EQ(pixels_of(n), before);
+    EXPECT_GT(*std::max_element(before.begin(), before.end()), 200) << "the N has ink";
 }
 
 TEST(TextFont, MissingAndBrokenFontFilesAreReported) {

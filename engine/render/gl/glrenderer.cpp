@@ -208,6 +208,10 @@ struct GlRenderer::Impl {
     unsigned effect_array = 0, effect_buffer = 0, effect_indices = 0;
     size_t effect_quads = 0;  // quads the index buffer covers
     unsigned sky_array = 0, sky_buffer = 0;
+    // The end of the last frame on the GPU. A frame waits for the one before it, so the CPU never
+    // runs more than a frame ahead (a window with no display to wait for, an offscreen buffer,
+    // would otherwise queue frames, and their buffers, without end).
+    GLsync last_frame = nullptr;
 
     LightTable lights;
     EffectBuilder effects;
@@ -220,6 +224,7 @@ struct GlRenderer::Impl {
     Status init();
     void release();
     void resize(int w, int h);
+    void drop_frame_buffer();
     // Draws into the window's framebuffer, or into the renderer's own frame buffer.
     void draw(const DrawList& list, bool to_window);
     void draw_camera(const DrawList& list, const DrawCamera& cam);
@@ -294,6 +299,8 @@ Status GlRenderer::Impl::init() {
 }
 
 void GlRenderer::Impl::release() {
+    if (last_frame) glDeleteSync(last_frame);
+    last_frame = nullptr;
     for (auto& [key, s] : surfaces) s.program.release();
     surfaces.clear();
     sky.release();
@@ -307,11 +314,9 @@ void GlRenderer::Impl::release() {
     const unsigned arrays[] = {effect_array, sky_array};
     for (unsigned a : arrays)
         if (a) glDeleteVertexArrays(1, &a);
-    if (frame_buffer) glDeleteFramebuffers(1, &frame_buffer);
-    if (color_buffer) glDeleteRenderbuffers(1, &color_buffer);
-    if (depth_buffer) glDeleteRenderbuffers(1, &depth_buffer);
+    drop_frame_buffer();
     instance_buffer = effect_buffer = effect_indices = sky_buffer = 0;
-    effect_array = sky_array = frame_buffer = color_buffer = depth_buffer = 0;
+    effect_array = sky_array = 0;
     effect_quads = 0;
     width = height = 0;
     in_use = nullptr;
@@ -337,6 +342,14 @@ void GlRenderer::Impl::resize(int w, int h) {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         Log::error("renderer: the " + std::to_string(w) + "x" + std::to_string(h) +
                    " frame buffer is incomplete");
+    frame_in_buffer = false;
+}
+
+void GlRenderer::Impl::drop_frame_buffer() {
+    if (frame_buffer) glDeleteFramebuffers(1, &frame_buffer);
+    if (color_buffer) glDeleteRenderbuffers(1, &color_buffer);
+    if (depth_buffer) glDeleteRenderbuffers(1, &depth_buffer);
+    frame_buffer = color_buffer = depth_buffer = 0;
     frame_in_buffer = false;
 }
 
@@ -459,6 +472,11 @@ void GlRenderer::Impl::bind_instances(size_t first) {
 // ---------------- a frame ----------------
 
 void GlRenderer::Impl::draw(const DrawList& list, bool to_window) {
+    if (last_frame) {
+        glClientWaitSync(last_frame, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+        glDeleteSync(last_frame);
+        last_frame = nullptr;
+    }
     stats = Stats{};
     time = Time::time();
     if (to_window) {
@@ -497,6 +515,7 @@ void GlRenderer::Impl::draw(const DrawList& list, bool to_window) {
     }
     drawn = true;
     frame_in_buffer = !to_window;
+    last_frame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) {
@@ -834,20 +853,24 @@ void GlRenderer::finish() {
 bool GlRenderer::read_pixels(std::vector<uint8_t>* rgba, int* width, int* height) {
     Impl& m = *impl_;
     if (!m.ready || !m.drawn) return false;
-    // A presented frame went to the window; it is drawn again, the same, into the frame buffer.
-    if (!m.frame_in_buffer) m.draw(draw_list(), false);
+    // A presented frame went to the window; it is drawn again, the same, into the frame buffer,
+    // which is let go afterwards (a window needs it only for pictures).
+    const bool redrawn = !m.frame_in_buffer;
+    if (redrawn) m.draw(draw_list(), false);
     const size_t row = static_cast<size_t>(m.width) * 4;
-    std::vector<uint8_t> bottom_up(row * static_cast<size_t>(m.height));
+    rgba->resize(row * static_cast<size_t>(m.height));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.frame_buffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, m.width, m.height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+    glReadPixels(0, 0, m.width, m.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    rgba->resize(bottom_up.size());
-    for (int y = 0; y < m.height; ++y)
-        std::memcpy(rgba->data() + row * static_cast<size_t>(y),
-                    bottom_up.data() + row * static_cast<size_t>(m.height - 1 - y), row);
+    // OpenGL's rows run up from the bottom.
+    for (int y = 0; y < m.height / 2; ++y)
+        std::swap_ranges(rgba->begin() + static_cast<ptrdiff_t>(row) * y,
+                         rgba->begin() + static_cast<ptrdiff_t>(row) * (y + 1),
+                         rgba->begin() + static_cast<ptrdiff_t>(row) * (m.height - 1 - y));
     *width = m.width;
     *height = m.height;
+    if (redrawn) m.drop_frame_buffer();
     return true;
 }
 

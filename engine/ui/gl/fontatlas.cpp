@@ -1,9 +1,7 @@
 // The one place the font rasteriser's implementation is compiled in.
-#define STB_RECT_PACK_IMPLEMENTATION
 #define STB_TRUETYPE_IMPLEMENTATION
 #include "engine/ui/gl/fontatlas.h"
 
-#include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
 #include <algorithm>
@@ -16,10 +14,6 @@ namespace engine {
 namespace {
 
 constexpr uint32_t kReplacement = '?';
-// Typographic punctuation that texts are likely to hold beyond Latin-1.
-const int kExtraCodepoints[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C,
-                                0x201D, 0x2022, 0x2026, 0x20AC, 0x2122};
-
 // Decodes UTF-8; a malformed sequence gives one replacement character.
 std::vector<uint32_t> decode(std::string_view s) {
     std::vector<uint32_t> out;
@@ -76,51 +70,81 @@ std::unique_ptr<FontAtlas> FontAtlas::load(const std::filesystem::path& file, st
 }
 
 const FontAtlas::Face& FontAtlas::face(float pixels) {
+    return face_of(pixels);
+}
+
+FontAtlas::Face& FontAtlas::face_of(float pixels) {
     const int size = std::clamp(static_cast<int>(std::lround(pixels)), kMinPixels, kMaxPixels);
     auto it = faces_.find(size);
     if (it != faces_.end()) return *it->second;
-
     auto f = std::make_unique<Face>();
     f->pixels = size;
-    const float em = static_cast<float>(size);
-    const float scale = stbtt_ScaleForMappingEmToPixels(&impl_->info, em);
+    f->scale = stbtt_ScaleForMappingEmToPixels(&impl_->info, static_cast<float>(size));
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&impl_->info, &ascent, &descent, &gap);
-    f->ascent = static_cast<float>(ascent) * scale;
-    f->descent = static_cast<float>(descent) * scale;
-    f->line_gap = static_cast<float>(gap) * scale;
-
-    std::vector<int> codepoints;
-    for (int c = 32; c < 127; ++c) codepoints.push_back(c);
-    for (int c = 160; c < 256; ++c) codepoints.push_back(c);
-    codepoints.insert(codepoints.end(), std::begin(kExtraCodepoints), std::end(kExtraCodepoints));
-    std::vector<stbtt_packedchar> packed(codepoints.size());
-
-    // The smallest square atlas the glyphs fit in, with a pixel of padding between them.
-    for (int side = 128;; side *= 2) {
-        f->width = f->height = side;
-        f->coverage.assign(static_cast<size_t>(side) * static_cast<size_t>(side), 0);
-        stbtt_pack_context pack;
-        if (!stbtt_PackBegin(&pack, f->coverage.data(), side, side, 0, 1, nullptr)) break;
-        stbtt_pack_range range{};
-        range.font_size = STBTT_POINT_SIZE(em);
-        range.array_of_unicode_codepoints = codepoints.data();
-        range.num_chars = static_cast<int>(codepoints.size());
-        range.chardata_for_range = packed.data();
-        const int ok = stbtt_PackFontRanges(&pack, impl_->ttf.data(), 0, &range, 1);
-        stbtt_PackEnd(&pack);
-        if (ok || side >= 4096) break;
-    }
-    const float inv_w = 1.0f / static_cast<float>(f->width), inv_h = 1.0f / static_cast<float>(f->height);
-    for (size_t i = 0; i < codepoints.size(); ++i) {
-        const stbtt_packedchar& p = packed[i];
-        Glyph g;
-        g.x0 = p.xoff, g.y0 = p.yoff, g.x1 = p.xoff2, g.y1 = p.yoff2;
-        g.u0 = p.x0 * inv_w, g.v0 = p.y0 * inv_h, g.u1 = p.x1 * inv_w, g.v1 = p.y1 * inv_h;
-        g.advance = p.xadvance;
-        f->glyphs.emplace(static_cast<uint32_t>(codepoints[i]), g);
-    }
+    f->ascent = static_cast<float>(ascent) * f->scale;
+    f->descent = static_cast<float>(descent) * f->scale;
+    f->line_gap = static_cast<float>(gap) * f->scale;
+    // Room for a line of about sixteen letters; it grows as glyphs come.
+    int side = 64;
+    while (side < size * 16 && side < kMaxAtlas) side *= 2;
+    f->width = side;
+    f->height = std::min(side, std::max(32, size * 2));
+    f->coverage.assign(static_cast<size_t>(f->width) * static_cast<size_t>(f->height), 0);
     return *faces_.emplace(size, std::move(f)).first->second;
+}
+
+void FontAtlas::grow(Face& f, int width, int height) {
+    std::vector<unsigned char> grown(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    for (int y = 0; y < f.height; ++y)
+        std::copy_n(f.coverage.begin() + static_cast<ptrdiff_t>(y) * f.width, f.width,
+                    grown.begin() + static_cast<ptrdiff_t>(y) * width);
+    f.coverage.swap(grown);
+    f.width = width;
+    f.height = height;
+    ++f.version;
+}
+
+const FontAtlas::Glyph& FontAtlas::glyph(const Face& const_face, uint32_t codepoint) {
+    // Faces are only ever handed out by this atlas, so the one asked about is ours to add to.
+    Face& f = const_cast<Face&>(const_face);
+    auto it = f.glyphs.find(codepoint);
+    if (it != f.glyphs.end()) return it->second;
+    const int index = stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(codepoint));
+    if (index == 0 && codepoint != kReplacement) {
+        const Glyph g = glyph(f, kReplacement);
+        return f.glyphs.emplace(codepoint, g).first->second;
+    }
+    Glyph g;
+    int advance = 0, bearing = 0;
+    stbtt_GetGlyphHMetrics(&impl_->info, index, &advance, &bearing);
+    g.advance = static_cast<float>(advance) * f.scale;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&impl_->info, index, f.scale, f.scale, &x0, &y0, &x1, &y1);
+    const int w = x1 - x0, h = y1 - y0;
+    if (w > 0 && h > 0) {
+        // Shelves of glyphs, a pixel apart so filtering never bleeds one into the next.
+        if (f.pen_x + w + 1 > f.width) {
+            f.pen_x = 1;
+            f.pen_y += f.row_height + 1;
+            f.row_height = 0;
+        }
+        while (f.pen_x + w + 1 > f.width && f.width < kMaxAtlas) grow(f, f.width * 2, f.height);
+        while (f.pen_y + h + 1 > f.height && f.height < kMaxAtlas) grow(f, f.width, f.height * 2);
+        if (f.pen_x + w + 1 <= f.width && f.pen_y + h + 1 <= f.height) {
+            stbtt_MakeGlyphBitmap(&impl_->info,
+                                  &f.coverage[static_cast<size_t>(f.pen_y) * static_cast<size_t>(f.width) +
+                                              static_cast<size_t>(f.pen_x)],
+                                  w, h, f.width, f.scale, f.scale, index);
+            g.x0 = static_cast<float>(x0), g.y0 = static_cast<float>(y0);
+            g.x1 = static_cast<float>(x1), g.y1 = static_cast<float>(y1);
+            g.atlas_x = f.pen_x, g.atlas_y = f.pen_y;
+            f.pen_x += w + 1;
+            f.row_height = std::max(f.row_height, h);
+            ++f.version;
+        }
+    }
+    return f.glyphs.emplace(codepoint, g).first->second;
 }
 
 void FontAtlas::layout(std::string_view text, float pixels, const UiRect& rect, TextAlignment alignment,
@@ -134,13 +158,9 @@ void FontAtlas::layout(std::string_view text, float pixels, const UiRect& rect, 
     const float kern_scale = stbtt_ScaleForMappingEmToPixels(&impl_->info, static_cast<float>(f.pixels));
 
     std::vector<uint32_t> cps = decode(text);
-    const Glyph& fallback = f.glyphs.at(kReplacement);
-    auto glyph = [&](uint32_t cp) -> const Glyph& {
-        auto it = f.glyphs.find(cp);
-        return it == f.glyphs.end() ? fallback : it->second;
-    };
+    auto glyph_of = [&](uint32_t cp) -> const Glyph& { return glyph(f, cp); };
     auto advance = [&](size_t i) {
-        float a = glyph(cps[i]).advance;
+        float a = glyph_of(cps[i]).advance;
         if (i + 1 < cps.size() && cps[i + 1] != '\n')
             a += kern_scale * static_cast<float>(stbtt_GetCodepointKernAdvance(
                                   &impl_->info, static_cast<int>(cps[i]), static_cast<int>(cps[i + 1])));
@@ -215,12 +235,13 @@ void FontAtlas::layout(std::string_view text, float pixels, const UiRect& rect, 
         const float baseline =
             std::round(top + line_height * static_cast<float>(n) + (f.ascent + f.line_gap * 0.5f) * scale);
         for (size_t i = line.begin; i < line.end; ++i) {
-            const Glyph& g = glyph(cps[i]);
+            const Glyph& g = glyph_of(cps[i]);
             if (g.x1 > g.x0 && g.y1 > g.y0) {
                 const float x0 = std::round(pen + g.x0 * scale);
                 const float y0 = baseline + g.y0 * scale;
-                out->quads.push_back(
-                    {x0, y0, x0 + (g.x1 - g.x0) * scale, y0 + (g.y1 - g.y0) * scale, g.u0, g.v0, g.u1, g.v1});
+                const float ax = static_cast<float>(g.atlas_x), ay = static_cast<float>(g.atlas_y);
+                out->quads.push_back({x0, y0, x0 + (g.x1 - g.x0) * scale, y0 + (g.y1 - g.y0) * scale, ax, ay,
+                                      ax + (g.x1 - g.x0), ay + (g.y1 - g.y0)});
             }
             pen += advance(i);
         }

@@ -62,11 +62,12 @@ FontAtlas* GlUiRenderer::font(bool bold) {
 }
 
 unsigned GlUiRenderer::face_texture(const FontAtlas::Face& face) {
-    auto it = face_textures_.find(&face);
-    if (it != face_textures_.end()) return it->second;
-    unsigned id = textures_.alpha_texture(&face, face.width, face.height, face.coverage.data());
-    face_textures_.emplace(&face, id);
-    return id;
+    FaceTexture& t = face_textures_[&face];
+    if (!t.id || t.version != face.version) {
+        t.id = textures_.alpha_texture(&face, face.width, face.height, face.coverage.data());
+        t.version = face.version;
+    }
+    return t.id;
 }
 
 const FontAtlas::Layout* GlUiRenderer::text_layout(const UiDrawItem& item) {
@@ -101,15 +102,24 @@ void GlUiRenderer::draw(const std::vector<UiDrawItem>& items, int width, int hei
     draw_calls_ = 0;
     vertices_.clear();
     batches_.clear();
-    for (const UiDrawItem& item : items) {
+    // Texts are laid out first: that adds their glyphs to the atlases, which may grow them, and
+    // texture coordinates are taken from the atlases' final sizes.
+    layouts_.assign(items.size(), nullptr);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].kind == GraphicKind::Text && items[i].text) layouts_[i] = text_layout(items[i]);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const UiDrawItem& item = items[i];
         const UiRect& r = item.rect;
         if (item.kind == GraphicKind::Text) {
-            if (!item.text) continue;
-            const FontAtlas::Layout* layout = text_layout(item);
+            const FontAtlas::Layout* layout = layouts_[i];
             if (!layout || layout->quads.empty()) continue;
-            const unsigned tex = face_texture(*layout->face);
+            const FontAtlas::Face& face = *layout->face;
+            const unsigned tex = face_texture(face);
+            const float su = 1.0f / static_cast<float>(face.width),
+                        sv = 1.0f / static_cast<float>(face.height);
             for (const auto& q : layout->quads)
-                quad(tex, true, q.x0, q.y0, q.x1, q.y1, q.u0, q.v0, q.u1, q.v1, item.color);
+                quad(tex, true, q.x0, q.y0, q.x1, q.y1, q.u0 * su, q.v0 * sv, q.u1 * su, q.v1 * sv,
+                     item.color);
         } else {
             const unsigned tex = item.sprite ? textures_.sprite_texture(*item.sprite) : textures_.white();
             quad(tex, false, r.x, r.y, r.x + r.width, r.y + r.height, 0, 0, 1, 1, item.color);

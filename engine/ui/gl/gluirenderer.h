@@ -62,8 +62,13 @@ private:
     unsigned vertex_array_ = 0, vertex_buffer_ = 0;
     std::unique_ptr<FontAtlas> fonts_[2];
     bool font_failed_[2] = {false, false};
-    std::unordered_map<const FontAtlas::Face*, unsigned> face_textures_;
+    struct FaceTexture {
+        unsigned id = 0;
+        uint64_t version = 0;  // of the face's atlas when uploaded
+    };
+    std::unordered_map<const FontAtlas::Face*, FaceTexture> face_textures_;
     std::unordered_map<const Graphic*, CachedText> texts_;
+    std::vector<const FontAtlas::Layout*> layouts_;  // this frame's, by item
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;
     uint64_t frame_ = 0;
