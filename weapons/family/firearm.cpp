@@ -12,6 +12,11 @@ constexpr float kHipRecoil = 5.0f;
 constexpr float kMuzzleFlash = 0.05f;  // seconds
 const engine::math::Vec3 kShellForce{60, 70, 0};
 const engine::math::Vec3 kShellTorque{500, 20, 800};
+
+// The length of the default clip of an auxiliary child's animation: how long its action takes.
+float default_clip_length(const engine::Animation* anim) {
+    return anim && anim->clip() ? anim->clip()->length() : 0.0f;
+}
 }  // namespace
 
 void Firearm::awake() {
@@ -226,15 +231,7 @@ engine::Routine Firearm::ejectshell(float waitTime) {
 engine::Routine Firearm::setThrowGrenade() {
     canfire = false;
     retract = true;
-    float wait = 0;
-    if (grenadethrower) {
-        engine::GameObject& thrower = grenadethrower->game_object();
-        thrower.set_active(true);
-        thrower.broadcast_message("throwstuff");
-        if (auto* anim = thrower.get_component<engine::Animation>(); anim && anim->clip())
-            wait = anim->clip()->length();
-    }
-    co_await engine::wait_seconds(wait);
+    co_await engine::wait_seconds(default_clip_length(StartAuxiliary(grenadethrower, "throwstuff")));
     retract = false;
     canaim = canfire = true;
     if (grenadethrower) grenadethrower->game_object().set_active(false);
@@ -244,14 +241,8 @@ engine::Routine Firearm::setMelee() {
     if (!meleeweapon || meleeweapon->game_object().active_in_hierarchy()) co_return;
     retract = true;
     canfire = false;
-    engine::GameObject& arm = meleeweapon->game_object();
-    arm.set_active(true);
-    arm.broadcast_message("melee");
-    float wait = 0;
-    if (auto* anim = arm.get_component<engine::Animation>(); anim && anim->clip())
-        wait = anim->clip()->length();
-    co_await engine::wait_seconds(wait);
+    co_await engine::wait_seconds(default_clip_length(StartAuxiliary(meleeweapon, "melee")));
     retract = false;
     canaim = canfire = true;
-    arm.set_active(false);
+    meleeweapon->game_object().set_active(false);
 }

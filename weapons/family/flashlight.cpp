@@ -152,13 +152,8 @@ engine::Routine flashlight::firedelayed(float waitTime) {
 engine::Routine flashlight::setThrowGrenade() {
     retract = true;
     float wait = 0;
-    if (grenadethrower) {
-        engine::GameObject& thrower = grenadethrower->game_object();
-        thrower.set_active(true);
-        thrower.broadcast_message("throwstuff");
-        if (auto* anim = thrower.get_component<engine::Animation>())
-            if (engine::AnimationState* s = anim->state("throwAnim")) wait = s->length();
-    }
+    if (engine::Animation* anim = StartAuxiliary(grenadethrower, "throwstuff"))
+        if (engine::AnimationState* s = anim->state("throwAnim")) wait = s->length();
     co_await engine::wait_seconds(wait);
     retract = false;
     if (grenadethrower) grenadethrower->game_object().set_active(false);

@@ -35,3 +35,11 @@ void FindRigLinks(engine::Transform& weapon, engine::Transform** player, engine:
                 if (c->class_info().op("dorecoil")) *recoilCamera = t;
     }
 }
+
+engine::Animation* StartAuxiliary(engine::Transform* child, const char* message) {
+    if (!child) return nullptr;
+    engine::GameObject& o = child->game_object();
+    o.set_active(true);
+    o.broadcast_message(message);
+    return o.get_component<engine::Animation>();
+}

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "engine/anim/animation.h"
 #include "engine/core/core.h"
 #include "engine/render/camera.h"
 
@@ -21,3 +22,8 @@ void ApproachFieldsOfView(float main_target, engine::Camera* weaponcamera, float
 // takes the recoil, found among a weapon's ancestors for the links its scene leaves unset.
 void FindRigLinks(engine::Transform& weapon, engine::Transform** player, engine::Camera** weaponcamera,
                   engine::Transform** recoilCamera);
+
+// Brings out an auxiliary child of a weapon (the grenade thrower, the melee arm) and sends it the
+// broadcast message that sets it going ("throwstuff", "melee"). Returns the child's animation, whose
+// clip tells how long the weapon waits before putting the child away, or null.
+engine::Animation* StartAuxiliary(engine::Transform* child, const char* message);

@@ -41,21 +41,21 @@ void raycastfire::fire() {
     for (int i = 0; i < projectilecount; ++i) firebullet();
 }
 
-engine::math::Vec3 raycastfire::spread_direction(float spread) const {
+bool raycastfire::strike(float spread, float length, float push, float harm, engine::RaycastHit* hit) {
     const float a = engine::Random::range(-spread, spread);
     const float b = engine::Random::range(-spread, spread);
-    return transform().forward() + transform().up() * a + transform().right() * b;
+    const engine::math::Vec3 direction =
+        transform().forward() + transform().up() * a + transform().right() * b;
+    if (!engine::Physics::raycast(transform().position(), direction, length, hit, mask)) return false;
+    if (hit->rigidbody) hit->rigidbody->add_force_at_position(transform().forward() * push, hit->point);
+    SendDamage(hit->transform->game_object(), harm);
+    return true;
 }
 
 void raycastfire::firebullet() {
-    const engine::math::Vec3 origin = transform().position();
-    const engine::math::Vec3 direction = spread_direction(inaccuracy);
     engine::RaycastHit hit;
-    if (!engine::Physics::raycast(origin, direction, range, &hit, mask)) return;
-    engine::GameObject& target = hit.transform->game_object();
-
-    if (hit.rigidbody) hit.rigidbody->add_force_at_position(transform().forward() * force, hit.point);
-    SendDamage(target, damage);
+    if (!strike(inaccuracy, range, force, damage, &hit)) return;
+    const engine::math::Vec3 origin = transform().position();
     if (engine::GameObject* line = engine::instantiate(linetemplate, origin, transform().rotation())) {
         if (auto* lr = line->get_component<engine::LineRenderer>()) {
             lr->set_position(0, engine::alive(currentmuzzle) ? currentmuzzle->position() : origin);
@@ -63,8 +63,8 @@ void raycastfire::firebullet() {
         }
     }
     // A damage receiver may have destroyed what was hit at once; nothing is glued to a gone object.
-    if (!engine::alive(&target)) return;
-    place_impact(impact_for_bullet(target), hit);
+    if (!engine::alive(hit.transform)) return;
+    place_impact(impact_for_bullet(hit.transform->game_object()), hit);
 }
 
 const engine::Template* raycastfire::impact_for_bullet(const engine::GameObject& hit) const {
@@ -93,13 +93,8 @@ void raycastfire::place_impact(const engine::Template* impact, const engine::Ray
 }
 
 void raycastfire::fireMelee() {
-    const engine::math::Vec3 origin = transform().position();
-    const engine::math::Vec3 direction = spread_direction(kMeleeSpread);
     engine::RaycastHit hit;
-    if (!engine::Physics::raycast(origin, direction, kMeleeRange, &hit, mask)) return;
-    engine::GameObject& target = hit.transform->game_object();
-    if (hit.rigidbody) hit.rigidbody->add_force_at_position(transform().forward() * kMeleeForce, hit.point);
-    SendDamage(target, kMeleeDamage);
-    if (!engine::alive(&target)) return;
-    place_impact(target.compare_tag("HitBox") ? impactblood : impactmelee, hit);
+    if (!strike(kMeleeSpread, kMeleeRange, kMeleeForce, kMeleeDamage, &hit) || !engine::alive(hit.transform))
+        return;
+    place_impact(hit.transform->game_object().compare_tag("HitBox") ? impactblood : impactmelee, hit);
 }

@@ -36,7 +36,9 @@ public:
     void fireMelee();
 
 private:
-    engine::math::Vec3 spread_direction(float spread) const;
+    // One ray along the aim with a spread of up to `spread` on the up and right axes: a hit body is
+    // pushed along the unspread aim by `push` and the hit object gets `harm`. False on a miss.
+    bool strike(float spread, float length, float push, float harm, engine::RaycastHit* hit);
     const engine::Template* impact_for_bullet(const engine::GameObject& hit) const;
     void place_impact(const engine::Template* impact, const engine::RaycastHit& hit) const;
 };
