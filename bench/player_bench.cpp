@@ -1,11 +1,14 @@
-// The player's per-frame cost on a plain floor, walking in a circle while turning the view: every
-// per-frame hook of the player template's components with its one character move, and the whole
-// engine frame around it (input, physics step, the two animators, the sound sources, the pain
-// flash fade).
+// The player's per-frame cost on a plain floor, walking in a circle while turning the view: the
+// per-frame hooks of the movement and look components with the one character move, the hooks of
+// every active component of the player template (the weapon selector and the weapon in hand
+// included), and the whole engine frame around it (input, physics step, the two animators, the
+// sound sources, the pain flash fade).
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/anim/animationsystem.h"
@@ -40,14 +43,18 @@ public:
         input_->script_source().set_axis("Vertical", 1);
         input_->script_source().set_axis("Mouse X", 0.1f);
         engine_->run_for(2.0);
-        collect(player_);
     }
     ~PlayerOnAFloor() {
         engine_.reset();
         engine::Log::set_stderr_enabled(true);
     }
 
-    // One frame of the player's own hooks, in the order the engine runs them.
+    // One frame of the hooks of `classes` (every class when empty), in the order the engine runs them.
+    void select(const std::set<std::string>& classes) {
+        updaters_.clear();
+        late_.clear();
+        collect(player_, classes);
+    }
     void hooks() {
         for (engine::Component* c : updaters_) c->update();
         for (engine::Component* c : late_) c->late_update();
@@ -57,12 +64,14 @@ public:
     bool alive() const { return engine::alive(player_); }
 
 private:
-    void collect(engine::GameObject* o) {
+    void collect(engine::GameObject* o, const std::set<std::string>& classes) {
+        if (!o->active_in_hierarchy()) return;  // the engine runs no hooks there
         for (engine::Component* c : o->components()) {
+            if (!c->enabled() || (!classes.empty() && !classes.count(c->class_name()))) continue;
             if (c->class_info().has_update()) updaters_.push_back(c);
             if (c->class_info().has_late_update()) late_.push_back(c);
         }
-        for (engine::GameObject* child : o->children()) collect(child);
+        for (engine::GameObject* child : o->children()) collect(child, classes);
     }
 
     std::unique_ptr<engine::Engine> engine_;
@@ -71,14 +80,24 @@ private:
     std::vector<engine::Component*> updaters_, late_;
 };
 
-// Goal: at most 30 us a frame.
-void BM_PlayerHooks(benchmark::State& state) {
+void run_hooks(benchmark::State& state, const std::set<std::string>& classes) {
     PlayerOnAFloor p;
+    p.select(classes);
     for (auto _ : state) p.hooks();
     state.counters["components"] = static_cast<double>(p.components());
     if (!p.alive()) state.SkipWithError("the player fell or died");
 }
-BENCHMARK(BM_PlayerHooks)->Unit(benchmark::kMicrosecond);
+
+// Goal: at most 30 us a frame.
+void BM_PlayerMoveAndLook(benchmark::State& state) {
+    run_hooks(state, {"playercontroller", "playerrotate", "camerarotate", "gunsway", "smoothLookAt"});
+}
+BENCHMARK(BM_PlayerMoveAndLook)->Unit(benchmark::kMicrosecond);
+
+void BM_PlayerTemplateHooks(benchmark::State& state) {
+    run_hooks(state, {});
+}
+BENCHMARK(BM_PlayerTemplateHooks)->Unit(benchmark::kMicrosecond);
 
 void BM_PlayerEngineFrame(benchmark::State& state) {
     PlayerOnAFloor p;

@@ -22,13 +22,14 @@ void gunsway::start() {
 void gunsway::update() {
     if (!engine::alive(root)) return;
     const Vec3 e = root->euler_angles();
-    // The root's turn since the last frame, scaled down: a small lag opposite to the turn.
+    // The swing's target: the root's turn since the last frame, scaled down (pitch / 100, yaw / 150).
     x = engine::math::delta_angle(e.x, oldX) / -100.0f;
     y = engine::math::delta_angle(e.y, oldY) / -150.0f;
     const Quat current = transform().local_rotation();
     // Not a unit rotation; the interpolated result is normalised.
     const Quat target(current.w, x, y, current.z);
-    transform().set_local_rotation(engine::math::slerp(current, target, engine::Time::delta_time() * speed));
+    const Quat next = engine::math::slerp(current, target, engine::Time::delta_time() * speed);
+    if (next != current) transform().set_local_rotation(next);  // at rest the weapons stay untouched
     oldY = e.y;
     oldX = e.x;
 }

@@ -302,7 +302,7 @@ void playercontroller::update() {
         a->set_float("speed", ground_speed, dampTime, 0.1f);
     }
 
-    if (engine::alive(mycamera)) {
+    if (engine::alive(mycamera) && cameranewposition.y != cameranewpositionY) {
         cameranewposition.y = cameranewpositionY;
         mycamera->set_local_position(cameranewposition);
     }

@@ -74,5 +74,8 @@ void playerrotate::update() {
         tRotation = originalRotation * engine::math::angle_axis(rotationX, engine::math::up());
     }
     const float t = look::ease_fraction(totalOffsetX, smoothFactor, dt);
-    transform().set_local_rotation(engine::math::slerp(transform().local_rotation(), tRotation, t));
+    const Quat current = transform().local_rotation();
+    const Quat next = engine::math::slerp(current, tRotation, t);
+    // Every change of the body's rotation reaches the whole player below it: none when at rest.
+    if (next != current) transform().set_local_rotation(next);
 }

@@ -19,19 +19,35 @@ protected:
     }
 };
 
+// Takes the velocity of each body the mover touches, right after the body's own components (the
+// push among them) have had the touch.
+class TouchWatch : public engine::Component {
+public:
+    std::vector<Vec3> velocities;
+    engine::Rigidbody* body = nullptr;
+    void on_controller_hit(const engine::ControllerHit& hit) override {
+        if (hit.rigidbody == body) velocities.push_back(body->velocity());
+    }
+};
+
 TEST_F(Contacts, WalkingIntoALooseCrateSetsItsVelocityToTwiceTheMoveDirection) {
     engine::Rigidbody* crate = crate_body("Crate");  // at (4, 0.5, -3)
     ASSERT_NE(crate, nullptr);
+    auto* watch = body_->add_component<TouchWatch>();
+    watch->body = crate;
     const float d = std::sqrt(0.5f);
     struct Case {
         Vec3 from;
         float h, v;
         Vec3 push;
     };
+    // The player starts just short of a face of the crate, so its first move touches it before the
+    // physics world's own push from the moving capsule can shove the crate away.
+    const float gap = 0.4f + 0.5f + 0.03f;  // capsule radius, half the crate, and a little
     const Case cases[] = {
-        {{4, 0, -5}, 0, 1, {0, 0, 2}},
-        {{2, 0, -5}, 1, 1, {2 * d, 0, 2 * d}},
-        {{6, 0, -3}, -1, 0, {-2, 0, 0}},
+        {{4, 0, -3 - gap}, 0, 1, {0, 0, 2}},
+        {{3.7f, 0, -3 - gap}, 1, 1, {2 * d, 0, 2 * d}},
+        {{4 + gap, 0, -3}, -1, 0, {-2, 0, 0}},
     };
     for (const Case& c : cases) {
         crate->transform().set_position({4, 0.5f, -3});
@@ -40,17 +56,13 @@ TEST_F(Contacts, WalkingIntoALooseCrateSetsItsVelocityToTwiceTheMoveDirection) {
         crate->set_angular_velocity(Vec3(0.0f));
         step(20);
         place(c.from);
+        watch->velocities.clear();
         in().set_axis("Horizontal", c.h);
         in().set_axis("Vertical", c.v);
-        // The frame in which the player touches it leaves the velocity as the push set it.
-        bool pushed = false;
-        for (int i = 0; i < 90 && !pushed; ++i) {
-            step();
-            pushed = glm::length(crate->velocity()) > 0.5f;
-        }
+        step();
         release_all();
-        ASSERT_TRUE(pushed) << c.h << ", " << c.v;
-        EXPECT_NEAR(glm::distance(crate->velocity(), c.push), 0, 1e-4f) << c.h << ", " << c.v;
+        ASSERT_FALSE(watch->velocities.empty()) << c.h << ", " << c.v;
+        EXPECT_NEAR(glm::distance(watch->velocities.front(), c.push), 0, 1e-4f) << c.h << ", " << c.v;
     }
 }
 
