@@ -1,8 +1,9 @@
 // The desktop renderer, offscreen (SDL's offscreen driver through EGL, Mesa's software renderer here):
 // a scene of 1,000 primitive meshes and 8 lights at 1280 x 720, and the cost of the interface.
-// Run with LP_NUM_THREADS=2 (and taskset -c 0,1) to see a two-core machine. Frames are waited for
-// (glFinish), so the time is the whole frame: draw list, culling, lights, drawing and the copy to
-// the window's buffer.
+// Run with LP_NUM_THREADS=2 (and taskset -c 0,1) to see a two-core machine. Frames follow each
+// other as in the windowed loop: the renderer lets the GPU draw one frame while the next is
+// prepared, so the time per frame is the frame rate's, and cpu_ms is the processor time a frame
+// costs over every thread (the software renderer's included).
 
 #include <benchmark/benchmark.h>
 
@@ -158,11 +159,13 @@ public:
         }
     }
 
+    // A frame as the windowed loop makes it: drawn and shown, the GPU left to finish it while the
+    // next one is prepared (the renderer waits for it before drawing the next).
     void frame() {
         renderer_->render();
         window_->swap();
-        renderer_->finish();
     }
+    void finish() { renderer_->finish(); }
 
 private:
     std::string error_;
@@ -181,11 +184,12 @@ double process_seconds() {
 
 // Frames, timing each one's processor time too: on a busy machine the wall clock shows the other
 // processes as well; the processor time is what the frame costs, over every core it used.
-template <class Frame>
-void run_frames(benchmark::State& state, Frame frame) {
-    frame();
+void run_frames(benchmark::State& state, DesktopScene& s) {
+    s.frame();
+    s.finish();
     const double start = process_seconds();
-    for (auto _ : state) frame();
+    for (auto _ : state) s.frame();
+    s.finish();
     const double frames = static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.counters["cpu_ms"] = (process_seconds() - start) / frames * 1e3;
 }
@@ -208,7 +212,7 @@ void BM_DesktopMeshesAndLights(benchmark::State& state) {
         return;
     }
     s.add_field(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    run_frames(state, [&] { s.frame(); });
+    run_frames(state, s);
     report_frames(state, s);
 }
 BENCHMARK(BM_DesktopMeshesAndLights)->Args({1000, 8})->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -223,7 +227,7 @@ void BM_DesktopInterface(benchmark::State& state) {
         return;
     }
     if (with_interface) s.add_interface();
-    run_frames(state, [&] { s.frame(); });
+    run_frames(state, s);
     state.counters["items"] = s.renderer().stats().interface_items;
     state.counters["ui_draw_calls"] = s.renderer().stats().interface_draw_calls;
 }

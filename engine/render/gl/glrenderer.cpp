@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <tuple>
 
@@ -141,12 +142,12 @@ float screen_radius(const DrawMesh& d, float pixels_per_unit_at_one, float dista
 }
 
 // Level of detail: a round primitive that is small on the screen is drawn with fewer segments,
-// enough that its outline stays within half a pixel of the true curve (an n-gon strays from its
-// circle by about r x (pi / n)^2 / 2).
+// enough that its outline stays within a pixel of the true curve (an n-gon strays from its circle
+// by about r x (pi / n)^2 / 2).
 const Mesh* detail_for(const DrawMesh& d, float radius_px) {
     const Primitive* p = round_primitive(d);
     if (!p) return d.mesh;
-    const float wanted = math::kPi * std::sqrt(std::max(radius_px, 1.0f));
+    const float wanted = math::kPi * std::sqrt(std::max(radius_px, 1.0f) * 0.5f);
     int segments = 6;
     for (int step : {8, 12, 16, 24, 32, 48, 64})
         if (segments < wanted) segments = step;
@@ -208,6 +209,7 @@ struct GlRenderer::Impl {
     unsigned effect_array = 0, effect_buffer = 0, effect_indices = 0;
     size_t effect_quads = 0;  // quads the index buffer covers
     unsigned sky_array = 0, sky_buffer = 0;
+    int sky_vertices = 0;
     // The end of the last frame on the GPU. A frame waits for the one before it, so the CPU never
     // runs more than a frame ahead (a window with no display to wait for, an offscreen buffer,
     // would otherwise queue frames, and their buffers, without end).
@@ -281,15 +283,41 @@ Status GlRenderer::Impl::init() {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, effect_indices);
 
-    // One triangle that covers the screen.
-    const float corners[] = {-1, -1, 3, -1, -1, 3};
+    // The sky band: rings of directions around the eye, from straight down to the top of the
+    // gradient, each with its place on the gradient.
+    std::vector<float> band;
+    const float elevations[] = {-90, -6, -2, 0, 3, 6, 10, 15, 20, 26};
+    const int around = 24;
+    auto up = [](float degrees) {
+        const float t = std::clamp((std::sin(degrees * math::kDeg2Rad) + 0.05f) / 0.5f, 0.0f, 1.0f);
+        return t * t * (3.0f - 2.0f * t);
+    };
+    for (size_t ring = 0; ring + 1 < std::size(elevations); ++ring) {
+        for (int k = 0; k < around; ++k) {
+            const float a0 = 2.0f * math::kPi * static_cast<float>(k) / around;
+            const float a1 = 2.0f * math::kPi * static_cast<float>(k + 1) / around;
+            auto vertex = [&](float a, float elevation) {
+                const float e = elevation * math::kDeg2Rad;
+                band.insert(band.end(), {std::cos(e) * std::sin(a), std::sin(e), std::cos(e) * std::cos(a),
+                                         up(elevation)});
+            };
+            const float lo = elevations[ring], hi = elevations[ring + 1];
+            vertex(a0, lo), vertex(a1, lo), vertex(a0, hi);
+            vertex(a0, hi), vertex(a1, lo), vertex(a1, hi);
+        }
+    }
+    sky_vertices = static_cast<int>(band.size() / 4);
     glGenVertexArrays(1, &sky_array);
     glGenBuffers(1, &sky_buffer);
     glBindVertexArray(sky_array);
     glBindBuffer(GL_ARRAY_BUFFER, sky_buffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(band.size() * sizeof(float)), band.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
     glBindVertexArray(0);
 
     if (GLenum e = glGetError(); e != GL_NO_ERROR)
@@ -536,8 +564,9 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
     const RenderSettings& s = list.settings;
     switch (cam.clear_flags) {
         case CameraClearFlags::Sky:
-            // The sky is drawn wherever nothing else is, so only the depth needs clearing.
-            glClear(GL_DEPTH_BUFFER_BIT);
+            // The sky's colour overhead; its band near the horizon is drawn after everything else.
+            glClearColor(s.sky_color.r, s.sky_color.g, s.sky_color.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
         case CameraClearFlags::SolidColor:
             glClearColor(cam.background.r, cam.background.g, cam.background.b, 1);
@@ -724,14 +753,15 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         glDisable(GL_CULL_FACE);
         sky.use();
         in_use = &sky;
-        const glm::mat4 inverse = glm::inverse(vp);
-        glUniformMatrix4fv(sky.uniform("u_inverse_view_projection"), 1, GL_FALSE, &inverse[0][0]);
-        glUniform3f(sky.uniform("u_camera_position"), cam.position.x, cam.position.y, cam.position.z);
+        glm::mat4 turn = cam.view;
+        turn[3] = glm::vec4(0, 0, 0, 1);
+        const glm::mat4 vrp = cam.projection * turn;
+        glUniformMatrix4fv(sky.uniform("u_view_rotation_projection"), 1, GL_FALSE, &vrp[0][0]);
         const Color& horizon = s.fog ? s.fog_color : s.sky_color;
         glUniform3f(sky.uniform("u_horizon"), horizon.r, horizon.g, horizon.b);
         glUniform3f(sky.uniform("u_sky"), s.sky_color.r, s.sky_color.g, s.sky_color.b);
         glBindVertexArray(sky_array);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDrawArrays(GL_TRIANGLES, 0, sky_vertices);
         ++stats.draw_calls;
         glDepthFunc(GL_LESS);
     }

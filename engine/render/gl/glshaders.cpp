@@ -6,37 +6,34 @@ const char* prefix(bool es) {
     return es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
 }
 
-// Fog as RenderSettings::fog_factor computes it. u_fog: x the mode (0 none, 1 linear,
+// Fog as RenderSettings::fog_factor computes it, from the squared distance (the squared
+// exponential fog of the night needs no square root). u_fog: x the mode (0 none, 1 linear,
 // 2 exponential, 3 squared), y the density, z the start, w the end.
-#define NS_FOG_FUNCTION                                                      \
-    "uniform vec4 u_fog;\n"                                                  \
-    "uniform vec3 u_fog_color;\n"                                            \
-    "float fog_factor(float d) {\n"                                          \
-    "    if (u_fog.x < 0.5) return 1.0;\n"                                   \
-    "    if (u_fog.x < 1.5) {\n"                                             \
-    "        if (u_fog.w <= u_fog.z) return d < u_fog.z ? 1.0 : 0.0;\n"      \
-    "        return clamp((u_fog.w - d) / (u_fog.w - u_fog.z), 0.0, 1.0);\n" \
-    "    }\n"                                                                \
-    "    float x = u_fog.y * d;\n"                                           \
-    "    return u_fog.x < 2.5 ? exp(-x) : exp(-x * x);\n"                    \
+#define NS_FOG_FUNCTION                                                  \
+    "uniform vec4 u_fog;\n"                                              \
+    "uniform vec3 u_fog_color;\n"                                        \
+    "float fog_factor(float d2) {\n"                                     \
+    "    if (u_fog.x < 0.5) return 1.0;\n"                               \
+    "    if (u_fog.x > 2.5) return exp(-u_fog.y * u_fog.y * d2);\n"      \
+    "    float d = sqrt(d2);\n"                                          \
+    "    if (u_fog.x > 1.5) return exp(-u_fog.y * d);\n"                 \
+    "    if (u_fog.w <= u_fog.z) return d < u_fog.z ? 1.0 : 0.0;\n"      \
+    "    return clamp((u_fog.w - d) / (u_fog.w - u_fog.z), 0.0, 1.0);\n" \
     "}\n"
 
-// Lighting, shared by both stages: per pixel, or per vertex (NS_VERTEX_LIT) for meshes small on the
-// screen, whose vertices lie closer together than lighting can show. Every light is shaded as a
-// point: a directional one sits far back along its beam with no falloff, and lights that are not
-// spots have a cone that takes in every direction. The program is built once for each number of
-// lights (NS_LIGHTS, 0 to 8, and NS_SUN for a first directional light, which needs no falloff),
-// each light's code written out, since a loop over the lights costs far more on software renderers
-// than the lights themselves.
+// Lighting. The ambient light and a first directional light (the moon, NS_SUN) are taken at the
+// vertices: they do not change across a flat face and barely across a curved one. Point and spot
+// lights (NS_LIGHTS of them, 0 to 8) are taken per pixel, or at the vertices too (NS_VERTEX_LIT) for
+// meshes small on the screen, whose vertices lie closer together than lighting can show. Each is
+// shaded as a point (another directional light sits far back along its beam with no falloff; lights
+// that are not spots have a cone that takes in every direction), each light's code written out,
+// since a loop over the lights costs far more on software renderers than the lights themselves.
 #define NS_LIGHTING                                                                                         \
     "uniform vec4 u_light_position[8];  // xyz; w: 1 / (cosine where the spot's edge ends - cosine of its " \
     "half angle)\n"                                                                                         \
     "uniform vec4 u_light_color[8];     // rgb: colour x intensity; w: 1 / range squared (0: no falloff)\n" \
     "uniform vec4 u_light_spot[8];      // xyz: where it shines; w: cosine of the half angle (-2: all "     \
     "round)\n"                                                                                              \
-    "uniform vec3 u_sun_direction;      // the first directional light: towards it\n"                       \
-    "uniform vec3 u_sun_color;          // colour x intensity\n"                                            \
-    "uniform vec3 u_ambient;\n"                                                                             \
     "vec3 light_from(int i, vec3 world, vec3 n) {\n"                                                        \
     "    vec4 place = u_light_position[i];\n"                                                               \
     "    vec4 color = u_light_color[i];\n"                                                                  \
@@ -48,11 +45,8 @@ const char* prefix(bool es) {
     "    float edge = clamp((dot(-l, spot.xyz) - spot.w) * place.w, 0.0, 1.0);\n"                           \
     "    return color.rgb * (f * f * edge * max(dot(n, l), 0.0));\n"                                        \
     "}\n"                                                                                                   \
-    "vec3 lighting(vec3 world, vec3 n) {\n"                                                                 \
-    "    vec3 sum = u_ambient;\n"                                                                           \
-    "#ifdef NS_SUN\n"                                                                                       \
-    "    sum += u_sun_color * max(dot(n, u_sun_direction), 0.0);\n"                                         \
-    "#endif\n"                                                                                              \
+    "vec3 point_lights(vec3 world, vec3 n) {\n"                                                             \
+    "    vec3 sum = vec3(0.0);\n"                                                                           \
     "#if NS_LIGHTS > 0\n    sum += light_from(0, world, n);\n#endif\n"                                      \
     "#if NS_LIGHTS > 1\n    sum += light_from(1, world, n);\n#endif\n"                                      \
     "#if NS_LIGHTS > 2\n    sum += light_from(2, world, n);\n#endif\n"                                      \
@@ -64,7 +58,13 @@ const char* prefix(bool es) {
     "    return sum;\n"                                                                                     \
     "}\n"
 
-const char* const kSurfaceVertex = R"(
+// Whether the fragment stage lights per pixel.
+#define NS_PIXEL_LIGHTS                                                    \
+    "#if !defined(NS_UNLIT) && !defined(NS_VERTEX_LIT) && NS_LIGHTS > 0\n" \
+    "#define NS_PIXEL_LIT\n"                                               \
+    "#endif\n"
+
+const char* const kSurfaceVertex = NS_PIXEL_LIGHTS R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
@@ -75,20 +75,31 @@ layout(location = 6) in vec4 i_color;
 layout(location = 7) in vec4 i_emission;
 layout(location = 8) in vec4 i_uv;
 uniform mat4 u_view_projection;
+uniform vec3 u_ambient;
+uniform vec3 u_sun_direction;  // towards it
+uniform vec3 u_sun_color;      // colour x intensity
+#ifndef NS_VERTEX_LIT
 out vec3 v_world;
+#endif
+#ifdef NS_PIXEL_LIT
 out vec3 v_normal;
+#endif
+#ifdef NS_TEXTURED
 out vec2 v_uv;
-out vec4 v_color;
-out vec3 v_emission;
+#endif
+// A mesh's colour and emission are the same all over it: not interpolated (the cheaper for
+// software renderers, which pay for every value carried across a triangle).
+flat out vec4 v_color;
+flat out vec3 v_emission;
+out vec3 v_light;  // what is lit at the vertices
 #ifdef NS_VERTEX_LIT
 uniform vec3 u_camera_position;
-)" NS_FOG_FUNCTION NS_LIGHTING R"(
-out vec3 v_light;
 out float v_fog;
+)" NS_FOG_FUNCTION NS_LIGHTING R"(
 #endif
 void main() {
     vec4 p = vec4(a_position, 1.0);
-    v_world = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
+    vec3 world = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
     // Normals go through the cofactor matrix of the placement (the inverse transpose up to scale),
     // so stretched shapes keep their shading right.
     vec3 m0 = vec3(i_row0.x, i_row1.x, i_row2.x);
@@ -96,35 +107,51 @@ void main() {
     vec3 m2 = vec3(i_row0.z, i_row1.z, i_row2.z);
     vec3 c0 = cross(m1, m2);
     float handed = sign(dot(m0, c0));
-    v_normal = handed * (mat3(c0, cross(m2, m0), cross(m0, m1)) * a_normal);
+    vec3 normal = handed * (mat3(c0, cross(m2, m0), cross(m0, m1)) * a_normal);
+    vec3 n = normalize(normal);
+    v_light = u_ambient;
+#ifdef NS_SUN
+    v_light += u_sun_color * max(dot(n, u_sun_direction), 0.0);
+#endif
+#ifdef NS_VERTEX_LIT
+    v_light += point_lights(world, n);
+    vec3 to_eye = u_camera_position - world;
+    v_fog = fog_factor(dot(to_eye, to_eye));
+#else
+    v_world = world;
+#endif
+#ifdef NS_PIXEL_LIT
+    v_normal = normal;
+#endif
+#ifdef NS_TEXTURED
     v_uv = a_uv * i_uv.xy + i_uv.zw;
+#endif
     v_color = i_color;
     v_emission = i_emission.rgb;
-#ifdef NS_VERTEX_LIT
-    v_light = lighting(v_world, normalize(v_normal));
-    v_fog = fog_factor(length(u_camera_position - v_world));
-#endif
-    gl_Position = u_view_projection * vec4(v_world, 1.0);
+    gl_Position = u_view_projection * vec4(world, 1.0);
 }
 )";
 
-const char* const kSurfaceFragment = R"(
+const char* const kSurfaceFragment = NS_PIXEL_LIGHTS R"(
 uniform sampler2D u_texture;
 uniform vec3 u_camera_position;
 uniform int u_additive;
 )" NS_FOG_FUNCTION R"(
-#if !defined(NS_VERTEX_LIT) && !defined(NS_UNLIT)
+#ifdef NS_PIXEL_LIT
 )" NS_LIGHTING R"(
-#endif
-in vec3 v_world;
 in vec3 v_normal;
-in vec2 v_uv;
-in vec4 v_color;
-in vec3 v_emission;
-#ifdef NS_VERTEX_LIT
-in vec3 v_light;
-in float v_fog;
 #endif
+#ifdef NS_VERTEX_LIT
+in float v_fog;
+#else
+in vec3 v_world;
+#endif
+#ifdef NS_TEXTURED
+in vec2 v_uv;
+#endif
+flat in vec4 v_color;
+flat in vec3 v_emission;
+in vec3 v_light;
 layout(location = 0) out vec4 o_color;
 void main() {
 #ifdef NS_TEXTURED
@@ -135,38 +162,42 @@ void main() {
 #if defined(NS_UNLIT)
     o_color = vec4(base.rgb + v_emission, base.a);
 #else
+#ifdef NS_PIXEL_LIT
+    vec3 light = v_light + point_lights(v_world, normalize(v_normal));
+#else
+    vec3 light = v_light;
+#endif
 #ifdef NS_VERTEX_LIT
-    vec3 color = base.rgb * v_light + v_emission;
     float fog = v_fog;
 #else
-    vec3 color = base.rgb * lighting(v_world, normalize(v_normal)) + v_emission;
-    float fog = fog_factor(length(u_camera_position - v_world));
+    vec3 to_eye = u_camera_position - v_world;
+    float fog = fog_factor(dot(to_eye, to_eye));
 #endif
-    o_color = vec4(mix(u_additive == 1 ? vec3(0.0) : u_fog_color, color, fog), base.a);
+    o_color = vec4(mix(u_additive == 1 ? vec3(0.0) : u_fog_color, base.rgb * light + v_emission, fog), base.a);
 #endif
 }
 )";
 
+// The sky is the clear colour overhead; this band around the eye, from below the horizon up to where
+// the gradient ends, fades the fog colour into it. Each vertex carries how far up the gradient it is.
 const char* const kSkyVertex = R"(
-layout(location = 0) in vec2 a_position;
-uniform mat4 u_inverse_view_projection;
-uniform vec3 u_camera_position;
-out vec3 v_direction;
+layout(location = 0) in vec3 a_direction;
+layout(location = 1) in float a_up;
+uniform mat4 u_view_rotation_projection;  // the camera's projection and turn, without its place
+out float v_up;
 void main() {
-    vec4 far_point = u_inverse_view_projection * vec4(a_position, 1.0, 1.0);
-    v_direction = far_point.xyz / far_point.w - u_camera_position;
-    gl_Position = vec4(a_position, 1.0, 1.0);
+    v_up = a_up;
+    gl_Position = (u_view_rotation_projection * vec4(a_direction, 1.0)).xyww;  // at the far plane
 }
 )";
 
 const char* const kSkyFragment = R"(
 uniform vec3 u_horizon;
 uniform vec3 u_sky;
-in vec3 v_direction;
+in float v_up;
 layout(location = 0) out vec4 o_color;
 void main() {
-    float up = normalize(v_direction).y;
-    o_color = vec4(mix(u_horizon, u_sky, smoothstep(-0.05, 0.45, up)), 1.0);
+    o_color = vec4(mix(u_horizon, u_sky, v_up), 1.0);
 }
 )";
 
@@ -210,7 +241,8 @@ void main() {
     }
     if (c.a < u_alpha_cut) discard;
     if (u_use_fog == 1) {
-        float f = fog_factor(length(u_camera_position - v_world));
+        vec3 to_eye = u_camera_position - v_world;
+        float f = fog_factor(dot(to_eye, to_eye));
         c.rgb = mix(u_additive == 1 ? vec3(0.0) : u_fog_color, c.rgb, f);
     }
     o_color = c;
@@ -245,5 +277,6 @@ void main() {
 
 #undef NS_FOG_FUNCTION
 #undef NS_LIGHTING
+#undef NS_PIXEL_LIGHTS
 
 }  // namespace engine::glshaders

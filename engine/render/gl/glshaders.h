@@ -13,7 +13,7 @@ const char* prefix(bool es);
 // material asks, and NS_VERTEX_LIT for meshes small on the screen.
 extern const char* const kSurfaceVertex;
 extern const char* const kSurfaceFragment;
-// The night sky behind everything: a gradient from the fog colour at the horizon to the sky colour.
+// The night sky behind everything: a band from the fog colour at the horizon to the sky colour.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 // Camera-facing quads built on the CPU: lines and particles.
