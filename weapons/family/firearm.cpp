@@ -121,14 +121,14 @@ void Firearm::pose_step() {
     engine::Transform& t = transform();
     if (retract) {
         canaim = canfire = false;
-        t.set_local_position(engine::math::move_towards(t.local_position(), retractPos, 2 * step_));
+        MoveToward(t, retractPos, 2 * step_);
         nextField = normalFOV;
         weaponnextfield = weaponnormalFOV;
         return;
     }
     if (playercontrol_.running()) {
         canfire = false;
-        t.set_local_position(engine::math::move_towards(t.local_position(), runposition, step_));
+        MoveToward(t, runposition, step_);
         wantedrotation = engine::math::Vec3(runXrotation, runYrotation, 0);
         nextField = normalFOV;
         weaponnextfield = weaponnormalFOV;
@@ -138,13 +138,13 @@ void Firearm::pose_step() {
     wantedrotation = engine::math::Vec3(0.0f);
     if (Pulled("Aim") && canaim) {
         inaccuracy = spreadAim;
-        t.set_local_position(engine::math::move_towards(t.local_position(), aimposition, step_));
+        MoveToward(t, aimposition, step_);
         recoil = kAimRecoil;
         weaponnextfield = weaponaimFOV;
         nextField = aimFOV;
     } else {
         inaccuracy = spreadNormal;
-        t.set_local_position(engine::math::move_towards(t.local_position(), normalposition, step_));
+        MoveToward(t, normalposition, step_);
         nextField = normalFOV;
         weaponnextfield = weaponnormalFOV;
         recoil = kHipRecoil;
@@ -153,8 +153,7 @@ void Firearm::pose_step() {
 
 void Firearm::rotation_step() {
     engine::Transform& t = transform();
-    t.set_local_rotation(engine::math::slerp(t.local_rotation(), engine::math::euler(wantedrotation),
-                                             engine::math::clamp01(3 * step_)));
+    TurnToward(t, wantedrotation, 3 * step_);
 }
 
 void Firearm::empty_step() {

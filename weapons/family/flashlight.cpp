@@ -109,16 +109,15 @@ void flashlight::update() {
 
     engine::Transform& t = transform();
     if (retract) {
-        t.set_local_position(engine::math::move_towards(t.local_position(), retractPos, 2 * step));
+        MoveToward(t, retractPos, 2 * step);
     } else if (playercontrol_.running()) {
-        t.set_local_position(engine::math::move_towards(t.local_position(), runposition, step));
+        MoveToward(t, runposition, step);
         wantedrotation = engine::math::Vec3(runXrotation, runYrotation, 0);
     } else {
         wantedrotation = engine::math::Vec3(0.0f);
-        t.set_local_position(engine::math::move_towards(t.local_position(), normalposition, step));
+        MoveToward(t, normalposition, step);
     }
-    t.set_local_rotation(engine::math::slerp(t.local_rotation(), engine::math::euler(wantedrotation),
-                                             engine::math::clamp01(3 * step)));
+    TurnToward(t, wantedrotation, 3 * step);
 
     if (!myanimation) return;
     if (engine::Input::get_button("Fire1") || (engine::Input::get_axis("Fire1") > 0.1f && idling())) {

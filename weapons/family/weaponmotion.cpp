@@ -43,3 +43,15 @@ engine::Animation* StartAuxiliary(engine::Transform* child, const char* message)
     o.broadcast_message(message);
     return o.get_component<engine::Animation>();
 }
+
+void MoveToward(engine::Transform& t, engine::math::Vec3 target, float max_step) {
+    const engine::math::Vec3 next = engine::math::move_towards(t.local_position(), target, max_step);
+    if (next != t.local_position()) t.set_local_position(next);
+}
+
+void TurnToward(engine::Transform& t, engine::math::Vec3 target, float fraction) {
+    const engine::math::Quat now = t.local_rotation();
+    const engine::math::Quat next =
+        engine::math::slerp(now, engine::math::euler(target), engine::math::clamp01(fraction));
+    if (next != now) t.set_local_rotation(next);
+}

@@ -27,3 +27,9 @@ void FindRigLinks(engine::Transform& weapon, engine::Transform** player, engine:
 // broadcast message that sets it going ("throwstuff", "melee"). Returns the child's animation, whose
 // clip tells how long the weapon waits before putting the child away, or null.
 engine::Animation* StartAuxiliary(engine::Transform* child, const char* message);
+
+// The pose steps: the local position moves toward `target` by at most `max_step`, and the local
+// rotation turns toward the Euler angles `target` by `fraction` (clamped to [0, 1]). A weapon at rest
+// leaves its transform untouched (a write reaches everything below it).
+void MoveToward(engine::Transform& t, engine::math::Vec3 target, float max_step);
+void TurnToward(engine::Transform& t, engine::math::Vec3 target, float fraction);
