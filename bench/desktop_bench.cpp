@@ -121,41 +121,79 @@ public:
         }
     }
 
-    // A menu-like interface: a full-screen backdrop, panels, 24 buttons with labels, and texts.
-    void add_interface() {
-        auto* canvas = engine::create_object("Canvas");
-        canvas->add_component<engine::Canvas>();
-        auto rect = [](engine::GameObject* o, Vec2 min, Vec2 max, Vec2 pos, Vec2 size) {
-            auto* rt = o->add_component<engine::RectTransform>();
-            rt->anchor_min = min;
-            rt->anchor_max = max;
-            rt->anchored_position = pos;
-            rt->size_delta = size;
-        };
-        auto* backdrop = engine::create_object("Backdrop", &canvas->transform());
-        rect(backdrop, Vec2(0), Vec2(1), Vec2(0), Vec2(0));
-        backdrop->add_component<engine::Image>()->color = engine::Color(0, 0, 0, 0.3f);
+    // Interface objects under `parent`: a rectangle anchored at `min`..`max` of it, `pos` from there.
+    engine::GameObject* panel(const std::string& name, engine::GameObject* parent, Vec2 min, Vec2 max,
+                              Vec2 pos, Vec2 size, engine::Color color) {
+        auto* o = engine::create_object(name, &parent->transform());
+        auto* rt = o->add_component<engine::RectTransform>();
+        rt->anchor_min = min;
+        rt->anchor_max = max;
+        rt->anchored_position = pos;
+        rt->size_delta = size;
+        o->add_component<engine::Image>()->color = color;
+        return o;
+    }
+    void label(engine::GameObject* parent, const std::string& text, int size) {
+        auto* o = engine::create_object("Label", &parent->transform());
+        auto* rt = o->add_component<engine::RectTransform>();
+        rt->anchor_min = Vec2(0);
+        rt->anchor_max = Vec2(1);
+        rt->size_delta = Vec2(0);
+        auto* t = o->add_component<engine::Text>();
+        t->load_text(text);
+        t->font_size = size;
+        t->alignment = engine::TextAlignment::MiddleCenter;
+    }
+    engine::GameObject* canvas() {
+        auto* c = engine::create_object("Canvas");
+        c->add_component<engine::Canvas>();
+        return c;
+    }
+
+    // What play shows over the level: the move stick and its knob, eight touch buttons with
+    // labels, a crosshair, a health bar and two lines of text.
+    void add_hud() {
+        auto* c = canvas();
+        const engine::Color control(1, 1, 1, 0.25f), strong(1, 1, 1, 0.6f);
+        auto* stick = panel("Stick", c, Vec2(0), Vec2(0), Vec2(160, 160), Vec2(200, 200), control);
+        panel("Knob", stick, Vec2(0.5f), Vec2(0.5f), Vec2(0), Vec2(80, 80), strong);
+        const char* names[] = {"FIRE", "JUMP", "CROUCH", "RELOAD", "AIM", "TORCH", "GUN", "BAG"};
+        for (int i = 0; i < 8; ++i) {
+            auto* b = panel(names[i], c, Vec2(1, 0), Vec2(1, 0),
+                            Vec2(-100.0f - 130.0f * static_cast<float>(i % 3), 100.0f + 130.0f * (i / 3)),
+                            Vec2(110, 110), control);
+            label(b, names[i], 20);
+        }
+        panel("Crosshair", c, Vec2(0.5f), Vec2(0.5f), Vec2(0), Vec2(12, 12), strong);
+        panel("HealthBack", c, Vec2(0, 1), Vec2(0, 1), Vec2(180, -40), Vec2(300, 20),
+              engine::Color(0, 0, 0, 0.5f));
+        panel("Health", c, Vec2(0, 1), Vec2(0, 1), Vec2(160, -40), Vec2(260, 14),
+              engine::Color(0.8f, 0.1f, 0.1f, 1));
+        auto* ammo = panel("Ammo", c, Vec2(1, 1), Vec2(1, 1), Vec2(-120, -40), Vec2(200, 40),
+                           engine::Color(0, 0, 0, 0));
+        label(ammo, "12 / 48", 28);
+        auto* line = panel("Dialog", c, Vec2(0.5f, 0), Vec2(0.5f, 0), Vec2(0, 330), Vec2(900, 60),
+                           engine::Color(0, 0, 0, 0.4f));
+        label(line, "Find the keys to the boat before the thing in the woods finds you.", 24);
+    }
+
+    // A menu: a full-screen backdrop, 24 buttons with labels, and four lines of text.
+    void add_menu() {
+        auto* c = canvas();
+        panel("Backdrop", c, Vec2(0), Vec2(1), Vec2(0), Vec2(0), engine::Color(0, 0, 0, 0.3f));
         for (int i = 0; i < 24; ++i) {
-            auto* b = engine::create_object("Btn" + std::to_string(i), &canvas->transform());
-            rect(b, Vec2(0.5f), Vec2(0.5f),
-                 Vec2(-450.0f + 300.0f * static_cast<float>(i % 4), -250.0f + 80.0f * (i / 4)),
-                 Vec2(260, 64));
-            b->add_component<engine::Image>()->color = engine::Color(0.1f, 0.15f, 0.2f, 0.9f);
+            auto* b = panel("Btn" + std::to_string(i), c, Vec2(0.5f), Vec2(0.5f),
+                            Vec2(-450.0f + 300.0f * static_cast<float>(i % 4), -250.0f + 80.0f * (i / 4)),
+                            Vec2(260, 64), engine::Color(0.1f, 0.15f, 0.2f, 0.9f));
             b->add_component<engine::Button>();
-            auto* label = engine::create_object("Label", &b->transform());
-            rect(label, Vec2(0), Vec2(1), Vec2(0), Vec2(0));
-            auto* t = label->add_component<engine::Text>();
-            t->load_text("Button number " + std::to_string(i));
-            t->font_size = 26;
-            t->alignment = engine::TextAlignment::MiddleCenter;
+            label(b, "Button number " + std::to_string(i), 26);
         }
         for (int i = 0; i < 4; ++i) {
-            auto* t = engine::create_object("Line" + std::to_string(i), &canvas->transform());
-            rect(t, Vec2(0, 1), Vec2(1, 1), Vec2(0, -40.0f - 40.0f * static_cast<float>(i)), Vec2(-40, 40));
-            auto* text = t->add_component<engine::Text>();
-            text->load_text("A dialog line that the typewriter shows letter by letter, number " +
-                            std::to_string(i));
-            text->font_size = 22 + 4 * i;
+            auto* t = panel("Line" + std::to_string(i), c, Vec2(0, 1), Vec2(1, 1),
+                            Vec2(0, -40.0f - 40.0f * static_cast<float>(i)), Vec2(-40, 40),
+                            engine::Color(0, 0, 0, 0));
+            label(t, "A dialog line that the typewriter shows letter by letter, number " + std::to_string(i),
+                  22 + 4 * i);
         }
     }
 
@@ -217,20 +255,29 @@ void BM_DesktopMeshesAndLights(benchmark::State& state) {
 }
 BENCHMARK(BM_DesktopMeshesAndLights)->Args({1000, 8})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A frame with no camera, with and without a menu-like interface over it: the difference is what
-// the interface costs a frame.
+// A frame with no camera: bare, with the interface of play over it, and with a menu over it. The
+// difference from the bare frame is what the interface costs a frame; "CPU" is the game thread's
+// share (laying out and handing over the interface), cpu_ms counts the software renderer's filling
+// of its pixels too.
 void BM_DesktopInterface(benchmark::State& state) {
-    const bool with_interface = state.range(0) != 0;
-    DesktopScene s(with_interface);
+    const int which = static_cast<int>(state.range(0));
+    DesktopScene s(which != 0);
     if (!s.error().empty()) {
         state.SkipWithError(s.error().c_str());
         return;
     }
-    if (with_interface) s.add_interface();
+    if (which == 1) s.add_hud();
+    if (which == 2) s.add_menu();
     run_frames(state, s);
     state.counters["items"] = s.renderer().stats().interface_items;
     state.counters["ui_draw_calls"] = s.renderer().stats().interface_draw_calls;
 }
-BENCHMARK(BM_DesktopInterface)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DesktopInterface)
+    ->ArgName("none_hud_menu")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace

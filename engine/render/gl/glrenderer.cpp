@@ -143,19 +143,29 @@ float screen_radius(const DrawMesh& d, float pixels_per_unit_at_one, float dista
 
 // Level of detail: a round primitive that is small on the screen is drawn with fewer segments,
 // enough that its outline stays within a pixel of the true curve (an n-gon strays from its circle
-// by about r x (pi / n)^2 / 2).
-const Mesh* detail_for(const DrawMesh& d, float radius_px) {
-    const Primitive* p = round_primitive(d);
-    if (!p) return d.mesh;
-    const float wanted = math::kPi * std::sqrt(std::max(radius_px, 1.0f) * 0.5f);
-    int segments = 6;
-    for (int step : {8, 12, 16, 24, 32, 48, 64})
-        if (segments < wanted) segments = step;
-    if (segments >= p->segments) return d.mesh;
-    Primitive coarse = *p;
-    coarse.segments = segments;
-    return &primitive_mesh(coarse);
-}
+// by about r x (pi / n)^2 / 2). The coarser meshes are kept by the mesh they stand for.
+class Detail {
+public:
+    const Mesh* mesh_for(const DrawMesh& d, float radius_px) {
+        const Primitive* p = round_primitive(d);
+        if (!p) return d.mesh;
+        const float wanted = math::kPi * std::sqrt(std::max(radius_px, 1.0f) * 0.5f);
+        int segments = 6;
+        for (int step : {8, 12, 16, 24, 32, 48, 64})
+            if (segments < wanted) segments = step;
+        if (segments >= p->segments) return d.mesh;
+        const Mesh*& coarse = coarser_[{d.mesh, segments}];
+        if (!coarse) {
+            Primitive fewer = *p;
+            fewer.segments = segments;
+            coarse = &primitive_mesh(fewer);
+        }
+        return coarse;
+    }
+
+private:
+    std::map<std::pair<const Mesh*, int>, const Mesh*> coarser_;
+};
 
 int slot_count(const LightTable::Slots& s) {
     int n = 0;
@@ -216,6 +226,7 @@ struct GlRenderer::Impl {
     GLsync last_frame = nullptr;
 
     LightTable lights;
+    Detail detail;
     EffectBuilder effects;
     std::vector<Instance> instances;
     std::vector<UiDrawItem> ui_items;
@@ -633,7 +644,7 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         }
         const float radius_px = screen_radius(d, pixels_per_unit, distance);
         Opaque o{i,
-                 detail_for(d, radius_px),
+                 detail.mesh_for(d, radius_px),
                  d.material->texture.empty() ? white : textures.material_texture(d.material->texture),
                  distance,
                  {}};

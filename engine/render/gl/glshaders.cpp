@@ -265,13 +265,17 @@ void main() {
 
 const char* const kInterfaceFragment = R"(
 uniform sampler2D u_texture;
-uniform int u_glyphs;  // 1: the texture is a one-channel glyph atlas (coverage in red)
 in vec2 v_uv;
 in vec4 v_color;
 layout(location = 0) out vec4 o_color;
 void main() {
-    vec4 t = texture(u_texture, v_uv);
-    o_color = u_glyphs == 1 ? vec4(v_color.rgb, v_color.a * t.r) : v_color * t;
+#if defined(NS_SOLID)
+    o_color = v_color;  // a plain rectangle samples nothing
+#elif defined(NS_GLYPHS)
+    o_color = vec4(v_color.rgb, v_color.a * texture(u_texture, v_uv).r);  // coverage in red
+#else
+    o_color = v_color * texture(u_texture, v_uv);
+#endif
 }
 )";
 

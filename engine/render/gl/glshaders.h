@@ -19,7 +19,8 @@ extern const char* const kSkyFragment;
 // Camera-facing quads built on the CPU: lines and particles.
 extern const char* const kEffectVertex;
 extern const char* const kEffectFragment;
-// The interface: screen-space quads, plain, textured or glyphs from a one-channel atlas.
+// The interface: screen-space quads, plain (NS_SOLID), textured, or glyphs from a one-channel atlas
+// (NS_GLYPHS).
 extern const char* const kInterfaceVertex;
 extern const char* const kInterfaceFragment;
 

@@ -18,10 +18,15 @@ GlUiRenderer::GlUiRenderer(GlTextureCache& textures) : textures_(textures) {}
 GlUiRenderer::~GlUiRenderer() = default;
 
 Status GlUiRenderer::init(bool es) {
-    Status s = program_.build("interface", glshaders::kInterfaceVertex, glshaders::kInterfaceFragment, es);
-    if (!s) return s;
-    program_.use();
-    glUniform1i(program_.uniform("u_texture"), 0);
+    const char* defines[3] = {"#define NS_SOLID\n", "", "#define NS_GLYPHS\n"};
+    for (int i = 0; i < 3; ++i) {
+        GlProgram& p = programs_[i];
+        Status s =
+            p.build("interface", glshaders::kInterfaceVertex, glshaders::kInterfaceFragment, es, defines[i]);
+        if (!s) return s;
+        p.use();
+        glUniform1i(p.uniform("u_texture"), 0);
+    }
     glGenVertexArrays(1, &vertex_array_);
     glGenBuffers(1, &vertex_buffer_);
     glBindVertexArray(vertex_array_);
@@ -38,7 +43,7 @@ Status GlUiRenderer::init(bool es) {
 }
 
 void GlUiRenderer::release() {
-    program_.release();
+    for (GlProgram& p : programs_) p.release();
     if (vertex_array_) glDeleteVertexArrays(1, &vertex_array_);
     if (vertex_buffer_) glDeleteBuffers(1, &vertex_buffer_);
     vertex_array_ = vertex_buffer_ = 0;
@@ -87,10 +92,11 @@ const FontAtlas::Layout* GlUiRenderer::text_layout(const UiDrawItem& item) {
     return &c.layout;
 }
 
-void GlUiRenderer::quad(unsigned texture, bool glyphs, float x0, float y0, float x1, float y1, float u0,
+void GlUiRenderer::quad(Look look, unsigned texture, float x0, float y0, float x1, float y1, float u0,
                         float v0, float u1, float v1, const Color& c) {
-    if (batches_.empty() || batches_.back().texture != texture || batches_.back().glyphs != glyphs)
-        batches_.push_back({texture, glyphs, static_cast<int>(vertices_.size()), 0});
+    if (batches_.empty() || batches_.back().look != look || batches_.back().texture != texture)
+        batches_.push_back({look, texture, static_cast<int>(vertices_.size()), 0, true});
+    batches_.back().opaque = batches_.back().opaque && look == Look::Solid && c.a >= 1.0f;
     const Vertex a{x0, y0, u0, v0, c.r, c.g, c.b, c.a}, b{x1, y0, u1, v0, c.r, c.g, c.b, c.a},
         d{x0, y1, u0, v1, c.r, c.g, c.b, c.a}, e{x1, y1, u1, v1, c.r, c.g, c.b, c.a};
     vertices_.insert(vertices_.end(), {a, b, d, d, b, e});
@@ -118,11 +124,13 @@ void GlUiRenderer::draw(const std::vector<UiDrawItem>& items, int width, int hei
             const float su = 1.0f / static_cast<float>(face.width),
                         sv = 1.0f / static_cast<float>(face.height);
             for (const auto& q : layout->quads)
-                quad(tex, true, q.x0, q.y0, q.x1, q.y1, q.u0 * su, q.v0 * sv, q.u1 * su, q.v1 * sv,
+                quad(Look::Glyphs, tex, q.x0, q.y0, q.x1, q.y1, q.u0 * su, q.v0 * sv, q.u1 * su, q.v1 * sv,
                      item.color);
+        } else if (item.sprite) {
+            quad(Look::Image, textures_.sprite_texture(*item.sprite), r.x, r.y, r.x + r.width, r.y + r.height,
+                 0, 0, 1, 1, item.color);
         } else {
-            const unsigned tex = item.sprite ? textures_.sprite_texture(*item.sprite) : textures_.white();
-            quad(tex, false, r.x, r.y, r.x + r.width, r.y + r.height, 0, 0, 1, 1, item.color);
+            quad(Look::Solid, 0, r.x, r.y, r.x + r.width, r.y + r.height, 0, 0, 1, 1, item.color);
         }
     }
     // Texts no longer drawn are forgotten now and then.
@@ -136,17 +144,24 @@ void GlUiRenderer::draw(const std::vector<UiDrawItem>& items, int width, int hei
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glViewport(0, 0, width, height);
-    program_.use();
-    glUniform2f(program_.uniform("u_screen"), static_cast<float>(width), static_cast<float>(height));
     glBindVertexArray(vertex_array_);
     glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                  vertices_.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
-    const int glyph_uniform = program_.uniform("u_glyphs");
+    const GlProgram* in_use = nullptr;
     for (const Batch& b : batches_) {
-        glBindTexture(GL_TEXTURE_2D, b.texture);
-        glUniform1i(glyph_uniform, b.glyphs ? 1 : 0);
+        GlProgram& p = programs_[static_cast<int>(b.look)];
+        if (&p != in_use) {
+            p.use();
+            glUniform2f(p.uniform("u_screen"), static_cast<float>(width), static_cast<float>(height));
+            in_use = &p;
+        }
+        if (b.look != Look::Solid) glBindTexture(GL_TEXTURE_2D, b.texture);
+        if (b.opaque)
+            glDisable(GL_BLEND);
+        else
+            glEnable(GL_BLEND);
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
         ++draw_calls_;
     }

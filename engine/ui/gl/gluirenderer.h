@@ -36,10 +36,13 @@ private:
     struct Vertex {
         float x, y, u, v, r, g, b, a;
     };
+    // What a batch of quads samples: nothing (plain rectangles), an image, or a glyph atlas.
+    enum class Look { Solid, Image, Glyphs };
     struct Batch {
+        Look look = Look::Solid;
         unsigned texture = 0;
-        bool glyphs = false;
         int first = 0, count = 0;
+        bool opaque = true;  // plain rectangles of full opacity only: drawn without blending
     };
     struct CachedText {
         std::string text;
@@ -54,11 +57,11 @@ private:
     FontAtlas* font(bool bold);
     const FontAtlas::Layout* text_layout(const UiDrawItem& item);
     unsigned face_texture(const FontAtlas::Face& face);
-    void quad(unsigned texture, bool glyphs, float x0, float y0, float x1, float y1, float u0, float v0,
+    void quad(Look look, unsigned texture, float x0, float y0, float x1, float y1, float u0, float v0,
               float u1, float v1, const Color& c);
 
     GlTextureCache& textures_;
-    GlProgram program_;
+    GlProgram programs_[3];  // by Look
     unsigned vertex_array_ = 0, vertex_buffer_ = 0;
     std::unique_ptr<FontAtlas> fonts_[2];
     bool font_failed_[2] = {false, false};
