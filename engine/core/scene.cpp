@@ -204,7 +204,7 @@ Status SceneBuilder::add_component(GameObject& o, const Json& spec, const std::s
         if (!spec["fields"].is_object())
             return Status::fail(where(file, &o) + ", component '" + type +
                                 "', field 'fields': " + fields::type_error(spec["fields"], "an object"));
-        pending_.push_back(PendingFields{c, spec["fields"], file, scope});
+        pending_.push_back(PendingFields{c, &spec["fields"], file, scope});
     }
     return Status::ok();
 }
@@ -271,7 +271,7 @@ Status SceneBuilder::build_object(const Json& j, GameObject* parent, GameObject*
 
 Status SceneBuilder::build_template_root(const Template& tpl, GameObject* parent, GameObject** out,
                                          int depth) {
-    std::string file = asset_label(tpl.file());
+    const std::string& file = tpl.label();
     // The template's root is its own scope: build it, then its references resolve below it.
     const Json& root = tpl.root();
     if (!root.is_object()) return Status::fail(file + ": field 'root': expected an object");
@@ -360,7 +360,7 @@ Status SceneBuilder::apply_overrides(GameObject& instance, const Json& list, con
                     return Status::fail(
                         where(file, &target) + ", component '" + type +
                         "', field 'fields': " + fields::type_error(ov["fields"], "an object"));
-                pending_.push_back(PendingFields{c, ov["fields"], file, scope});
+                pending_.push_back(PendingFields{c, &ov["fields"], file, scope});
             }
         } else if (ov.contains("fields") || ov.contains("enabled")) {
             return Status::fail(where(file, &target) +
@@ -386,7 +386,7 @@ Status SceneBuilder::apply_fields() {
     for (auto& p : pending_) {
         current_scope_ = p.scope;
         Component& c = *p.component;
-        for (auto& [key, value] : p.fields.items()) {
+        for (auto& [key, value] : p.fields->items()) {
             const FieldInfo* f = c.class_info().field(key);
             if (!f)
                 return Status::fail(where(p.file, &c.game_object()) + ", component '" + c.class_name() +
@@ -454,6 +454,7 @@ std::unique_ptr<Template> AssetLoader<Template>::load(const std::filesystem::pat
     auto t = std::make_unique<Template>();
     t->name_ = name;
     t->file_ = file;
+    t->label_ = asset_label(file);
     t->root_ = doc["root"];
     return t;
 }

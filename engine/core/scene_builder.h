@@ -35,7 +35,7 @@ public:
 private:
     struct PendingFields {
         Component* component;
-        Json fields;
+        const Json* fields;  // points into the scene document or the cached template
         std::string file;
         GameObject* scope;  // template root the references resolve from; null: the scene
     };

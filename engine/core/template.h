@@ -18,6 +18,8 @@ class Template {
 public:
     const std::string& name() const { return name_; }
     const std::filesystem::path& file() const { return file_; }
+    // The file's name for messages ("assets/templates/props/crate.json").
+    const std::string& label() const { return label_; }
     // The root object's description.
     const nlohmann::json& root() const { return root_; }
 
@@ -25,6 +27,7 @@ private:
     friend struct AssetLoader<Template>;
     std::string name_;
     std::filesystem::path file_;
+    std::string label_;
     nlohmann::json root_;
 };
 
