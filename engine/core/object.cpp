@@ -20,10 +20,26 @@ std::atomic<uint64_t> g_next_object_id{1};
 
 // ---------------- Transform ----------------
 
+// Every change takes a new number from one engine-wide count, so the largest number along the chain
+// of ancestors grows whenever this transform or one of them changes.
+static std::atomic<uint64_t> g_transform_changes{1};
+
 void Transform::mark_dirty() {
+    stamp_ = ++g_transform_changes;
+    dirty_subtree();
+}
+
+void Transform::dirty_subtree() {
+    // A dirty transform's whole subtree is dirty already: nothing below needs a visit.
+    if (dirty_) return;
     dirty_ = true;
-    version_++;
-    for (GameObject* c : owner_.children_) c->transform_.mark_dirty();
+    for (GameObject* c : owner_.children_) c->transform_.dirty_subtree();
+}
+
+uint64_t Transform::version() const {
+    uint64_t v = stamp_;
+    for (const GameObject* p = owner_.parent_; p; p = p->parent_) v = std::max(v, p->transform_.stamp_);
+    return v;
 }
 
 void Transform::update_cache() const {

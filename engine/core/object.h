@@ -73,11 +73,12 @@ public:
     bool is_child_of(const Transform& other) const;
 
     // Grows whenever this transform or an ancestor changes; systems compare it to notice moves.
-    uint64_t version() const { return version_; }
+    uint64_t version() const;
 
 private:
     friend class GameObject;
     void mark_dirty();
+    void dirty_subtree();
     void update_cache() const;
 
     GameObject& owner_;
@@ -87,7 +88,7 @@ private:
     mutable bool dirty_ = true;
     mutable glm::mat4 world_{1.0f};
     mutable math::Quat world_rot_ = math::identity();
-    uint64_t version_ = 1;
+    uint64_t stamp_ = 1;  // the engine-wide change count when this transform last changed
 };
 
 class GameObject {
