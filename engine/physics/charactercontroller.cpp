@@ -197,8 +197,9 @@ uint32_t CharacterController::move(Vec3 motion) {
     if (glm::length(motion) < min_move_distance) return CollisionFlags::none;
     PhysicsWorld::Impl& im = world->impl();
     im.ensure_built();
-    if (t.version() != placed_version_) {
-        // Moved by code since the last move: start from where the transform is now.
+    if (t.version() != placed_version_ && glm::distance(world_pose().position, placed_centre_) > 1e-5f) {
+        // Moved by code since the last move: start from where the transform is now. (A turn alone
+        // leaves the upright capsule where it is.)
         Vec3 c = world_pose().position;
         auto* body = btRigidBody::upcast(rec->object.get());
         body->setInterpolationWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(c)));
@@ -263,7 +264,7 @@ uint32_t CharacterController::move(Vec3 motion) {
     pos = walked;
 
     Vec3 delta = pos - start;
-    t.set_position(t.position() + delta);
+    if (delta != Vec3(0.0f)) t.set_position(t.position() + delta);
     im.place_controller(*rec, pos);
     set_placed(pos, t.version());
     velocity_ = dt > 0 ? delta / dt : Vec3(0.0f);

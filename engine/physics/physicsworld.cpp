@@ -424,6 +424,11 @@ void PhysicsWorld::Impl::sync() {
                 continue;
             }
             Vec3 centre = cc->world_pose().position;
+            if (glm::distance(centre, cc->placed_centre()) <= 1e-5f) {
+                // Turned, not moved: the upright capsule is where it was.
+                cc->set_placed(centre, t.version());
+                continue;
+            }
             btTransform tf(btQuaternion::getIdentity(), to_bt(centre));
             auto* body = btRigidBody::upcast(r.object.get());
             body->setWorldTransform(tf);
