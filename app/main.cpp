@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/demo.h"
 #include "app/options.h"
 #include "app/systems.h"
 #include "engine/automation/script.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
         engine::WallClock::use_system_clock();
 
     int status = 0;
+    if (opt.demo) app::start_demo_report();
     {
         engine::Engine eng(cfg);
         engine::install_core_script_commands();
@@ -128,6 +130,7 @@ int main(int argc, char** argv) {
             status = app::run_windowed(eng, opt, runner);
         }
         // The trace records the run, not the teardown that follows it.
+        if (opt.demo) app::end_demo_report();
         engine::Trace::close();
     }
     engine::Prefs::close();
