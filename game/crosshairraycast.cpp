@@ -36,6 +36,28 @@ void Enable(engine::Component* c, bool on) {
     if (engine::alive(c)) c->set_enabled(on);
 }
 
+// Steps 3, 5 and 7: the item leaves the world for its icon, and is carried.
+void TakeItem(engine::GameObject* item, engine::GameObject* icon, bool* carried) {
+    SetShown(item, false);
+    SetShown(icon, true);
+    if (carried) *carried = true;
+}
+
+// Steps 4 and 6: the place's marker goes with the icon, the item shows on the boat, the step's dialog
+// opens (unless restoring), the marker moves on and the next item is unlocked with its hint.
+void FitItem(engine::GameObject* place, Ui_manager* ui, _GameManager* gm, engine::GameObject* icon,
+             engine::GameObject* fitted, void (Ui_manager::*dialog)(), int marker, engine::GameObject* hint,
+             engine::Component* unlock) {
+    SetShown(ParentOf(place), false);
+    SetShown(icon, false);
+    SetShown(fitted, true);
+    if (ui && dialog) (ui->*dialog)();
+    if (!gm) return;
+    gm->MoveMarkerTo(marker);
+    SetShown(hint, true);
+    Enable(unlock, true);
+}
+
 }  // namespace
 
 int CrossHairRayCast::IndexOfTag(std::string_view tag) {
@@ -121,51 +143,29 @@ void CrossHairRayCast::ApplyStep(int index, engine::GameObject* obj, bool record
             if (gm) gm->SetObjective(3, true);
             break;
         case 3:
-            SetShown(obj, false);
-            if (ui) SetShown(ui->Steering, true);
+            TakeItem(obj, ui ? ui->Steering : nullptr, gm ? &gm->Steering : nullptr);
             if (gm) {
-                gm->Steering = true;
                 for (int i = 0; i <= kLastObjective; ++i) gm->SetObjective(i, false);
                 gm->MoveMarkerTo(6);
             }
             break;
         case 4:
-            SetShown(ParentOf(obj), false);
-            if (ui) SetShown(ui->Steering, false);
-            if (gm) SetShown(gm->SteeringObjBoat, true);
-            if (ui && record) ui->WaitforDialog13();
-            if (gm) {
-                gm->MoveMarkerTo(7);
-                SetShown(gm->HintKeyobj, true);
-                Enable(gm->EnvKey, true);
-            }
+            FitItem(obj, ui, gm, ui ? ui->Steering : nullptr, gm ? gm->SteeringObjBoat : nullptr,
+                    record ? &Ui_manager::WaitforDialog13 : nullptr, 7, gm ? gm->HintKeyobj : nullptr,
+                    gm ? gm->EnvKey : nullptr);
             break;
         case 5:
-            SetShown(obj, false);
-            if (ui) SetShown(ui->Keys, true);
-            if (gm) {
-                gm->Key = true;
-                gm->MoveMarkerTo(8);
-            }
+            TakeItem(obj, ui ? ui->Keys : nullptr, gm ? &gm->Key : nullptr);
+            if (gm) gm->MoveMarkerTo(8);
             break;
         case 6:
-            SetShown(ParentOf(obj), false);
-            if (ui) SetShown(ui->Keys, false);
-            if (gm) SetShown(gm->KeysObjBoat, true);
-            if (ui && record) ui->WaitforDialog14();
-            if (gm) {
-                gm->MoveMarkerTo(9);
-                SetShown(gm->HintFuelobj, true);
-                Enable(gm->EnvFuelTank, true);
-            }
+            FitItem(obj, ui, gm, ui ? ui->Keys : nullptr, gm ? gm->KeysObjBoat : nullptr,
+                    record ? &Ui_manager::WaitforDialog14 : nullptr, 9, gm ? gm->HintFuelobj : nullptr,
+                    gm ? gm->EnvFuelTank : nullptr);
             break;
         case 7:
-            SetShown(obj, false);
-            if (ui) SetShown(ui->Fuel, true);
-            if (gm) {
-                gm->Fuel = true;
-                gm->MoveMarkerTo(10);
-            }
+            TakeItem(obj, ui ? ui->Fuel : nullptr, gm ? &gm->Fuel : nullptr);
+            if (gm) gm->MoveMarkerTo(10);
             break;
         case 8:
             SetShown(ParentOf(obj), false);

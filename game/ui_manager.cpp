@@ -293,14 +293,18 @@ void Ui_manager::hideloadingadsp() {
     if (RemoteValues* ads = Ads()) ads->HideLoadingAd();
 }
 
-void Ui_manager::HomeBtn() {
+void Ui_manager::LeaveLevel(bool unpause_audio, const char* then) {
     engine::Time::set_time_scale(1.0f);
     ResetProgress();
-    engine::AudioListener::set_pause(false);
+    if (unpause_audio) engine::AudioListener::set_pause(false);
     if (RemoteValues* ads = Ads()) ads->ShowInterstitial();
     SetShown(LoadingCross, true);
     if (RemoteValues* ads = Ads()) ads->ShowLoadingAd();
-    invoke("waitformainmenu", kSceneLoadDelay);
+    invoke(then, kSceneLoadDelay);
+}
+
+void Ui_manager::HomeBtn() {
+    LeaveLevel(true, "waitformainmenu");
 }
 
 void Ui_manager::waitformainmenu() {
@@ -308,13 +312,9 @@ void Ui_manager::waitformainmenu() {
     engine::SceneManager::load_scene(scenes::MainMenu);
 }
 
+// Audio paused before stays paused until the new level starts.
 void Ui_manager::ReplyBtn() {
-    engine::Time::set_time_scale(1.0f);
-    ResetProgress();
-    if (RemoteValues* ads = Ads()) ads->ShowInterstitial();
-    SetShown(LoadingCross, true);
-    if (RemoteValues* ads = Ads()) ads->ShowLoadingAd();
-    invoke("waitforGameplay", kSceneLoadDelay);
+    LeaveLevel(false, "waitforGameplay");
 }
 
 void Ui_manager::waitforGameplay() {

@@ -119,6 +119,8 @@ private:
     // Lines 9, 12, 13, 14.
     void QuestDialog(size_t line);
     void StartPeriodicAds(float first, float period);
+    // Home and Replay: progress reset, the loading screen and its advertisement, `then` 5 s later.
+    void LeaveLevel(bool unpause_audio, const char* then);
     void StopMonster(bool stopped);
     void CallWeapon(const char* operation);
 };

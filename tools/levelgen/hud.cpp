@@ -16,12 +16,12 @@ const std::string kLabel = "#e4e8f0";
 // The fifteen dialog lines: the introduction (0 to 3), then one or two per objective.
 const std::vector<std::string>& DialogLines() {
     static const std::vector<std::string> lines = {
-        // 0 to 3 come 5 s apart: each is short enough to be typed in that time.
+        // 0 to 3 come 5 s apart: each is short enough to be typed in that time (20 characters a second).
         "Cold water at your feet. Your head is ringing. A radio crackles in the sand beside you.",
         "RADIO: \"Hello? Anyone on the north shore? If you can hear this, get up. Get up now.\"",
         "\"There's a boat at the old dock. No wheel, no keys, no fuel. I'll talk you through it.\"",
-        "\"Something walks that shore after dark. If it sees you, run - or get into one of the sheds and "
-        "stay at the back. Follow the lights I've set out for you. Press OK when you're ready.\"",
+        "\"Something walks this shore at night. If it sees you, run, or hide at the back of a shed. Follow "
+        "my markers.\"",
         // 4 (volume 0): typed while the OK control is away; 5 follows 10 s later.
         "\"Good, you're up. That fire was mine - I had to leave it in a hurry. Stay close to the water and "
         "keep your torch low; light carries out here.\"",
@@ -78,7 +78,7 @@ Node Hold(const std::string& name, std::initializer_list<double> pos, double siz
     n.add(rect({1, 0}, {1, 0}, {0.5, 0.5}, pos, {size, size}))
         .add(image("#ffffff30"))
         .add(comp("TouchButton", {{"button", input}}));
-    n.child(Label(label, 22));
+    n.child(Label(label, label.size() > 5 ? 17 : 22));
     return n;
 }
 

@@ -137,13 +137,13 @@ std::vector<std::pair<std::string, J>> Models() {
                         {"emission", J::array({0.6, 0.35, 0.1})},
                         {"lit", false},
                         {"blend", "additive"}};
-        out.push_back({"level/marker",
-                       model({
-                           part("beam", prim_cyl(0.09, 7.0, 8), {0, 3.5, 0}, {}, beam),
-                           part("left", prim_box({0.35, 2.2, 0.12}), {-0.55, 8.3, 0}, {0, 0, 35}, glow),
-                           part("right", prim_box({0.35, 2.2, 0.12}), {0.55, 8.3, 0}, {0, 0, -35}, glow),
-                           part("gem", prim_box({0.7, 0.7, 0.12}), {0, 10.2, 0}, {0, 0, 45}, glow),
-                       })});
+        out.push_back(
+            {"level/marker", model({
+                                 part("beam", prim_cyl(0.28, 24.0, 8), {0, 12.0, 0}, {}, beam),
+                                 part("left", prim_box({1.1, 6.0, 0.3}), {-1.6, 27.5, 0}, {0, 0, 35}, glow),
+                                 part("right", prim_box({1.1, 6.0, 0.3}), {1.6, 27.5, 0}, {0, 0, -35}, glow),
+                                 part("gem", prim_box({2.0, 2.0, 0.3}), {0, 32.8, 0}, {0, 0, 45}, glow),
+                             })});
     }
     // The boat's hull, deck and console (bow towards +z).
     out.push_back(

@@ -104,11 +104,13 @@ const std::vector<std::pair<V3, V3>>& Paths() {
     return p;
 }
 
-// Where the monster patrols: open ground, clear of trees and walls.
+// Where the monster patrols: open ground clear of trees and walls, at least 10 units from the places the
+// quest sends the player to, so that it crosses the route rather than waits on it.
 const std::vector<V3>& WayPointPlaces() {
-    static const std::vector<V3> pts = {
-        {-36, 0, -12}, {-20, 0, 3},   {-4, 0, 7},    {10, 0, 5},  {26, 0, -8}, {40, 0, -22}, {20, 0, -42},
-        {0, 0, -30},   {-18, 0, -42}, {-48, 0, -20}, {-48, 0, 2}, {46, 0, 3},  {6, 0, -8},   {30, 0, 14}};
+    static const std::vector<V3> pts = {{-36, 0, -14}, {-18, 0, 4},   {-2, 0, 6},   {10, 0, 6},
+                                        {36, 0, -8},   {44, 0, -24},  {18, 0, -44}, {0, 0, -32},
+                                        {-18, 0, -44}, {-50, 0, -18}, {-50, 0, 0},  {52, 0, -12},
+                                        {8, 0, -6},    {24, 0, 16},   {-22, 0, -20}};
     return pts;
 }
 
@@ -185,7 +187,7 @@ Node Scenery() {
         for (const Keepout& k : keep)
             if (k.distance(x, z) < k.radius + margin) return false;
         for (const ShedPlace& s : Sheds())
-            if (std::hypot(x - s.at.x, z - s.at.z) < 5.5 + margin) return false;
+            if (std::hypot(x - s.at.x, z - s.at.z) < 7.0 + margin) return false;
         return true;
     };
     Node trees("Trees");
@@ -322,9 +324,9 @@ Node LampPost(const std::string& name, V3 at, const std::string& color = "#ffc07
     Node arm("Arm");
     arm.at(0, 2.95, 0.12).add(mesh(prim_box({0.04, 0.04, 0.3}), mat("#262626")));
     Node light("Light");
-    light.at(0, 2.8, 0.25)
-        .add(point_light(color, 1.6, 9))
-        .add(comp("Lightflicker", {{"minFlickerIntensity", 1.3}, {"maxFlickerIntensity", 1.8}}));
+    light.at(0, 2.7, 0.6)
+        .add(point_light(color, 1.2, 9))
+        .add(comp("Lightflicker", {{"minFlickerIntensity", 1.0}, {"maxFlickerIntensity", 1.4}}));
     n.child(pole).child(arm).child(lamp).child(light);
     return n;
 }
@@ -487,7 +489,7 @@ Node ControlRoom() {
     n.child(Solid("Desk", {-3.4, 0.45, -20.3}, {2.4, 0.9, 0.9}, mat("#3d4248")));
     Node screen("Screens");
     screen.at(-3.4, 1.25, -20.55)
-        .add(mesh(prim_box({2.0, 0.7, 0.1}), mat_glow("#1c3a40", {0.05, 0.18, 0.2})));
+        .add(mesh(prim_box({2.0, 0.7, 0.1}), mat_glow("#10262b", {0.03, 0.1, 0.12})));
     n.child(screen);
     Node panel("SwitchPanel");
     panel.at(-6, 1.4, -20.85).add(mesh_model("level/switchpanel"));
@@ -526,7 +528,7 @@ Node ControlRoom() {
     Node hum("Generator");
     hum.at(-0.6, 0, -19.5).add(mesh_model("level/generator")).add(box_collider({1.2, 1.2, 0.8}, {0, 0.6, 0}));
     n.child(hum);
-    n.child(LampPost("DoorLamp", {-2.8, 0, -13.6}, "#c8d8ff"));
+    n.child(LampPost("DoorLamp", {-2.6, 0, -12.8}, "#ffd9a8"));
     return n;
 }
 
@@ -558,7 +560,7 @@ Node Tower() {
         .rot(55, 0, 0)
         .add(spot_light("#f2f4ff", 3.2, 34, 70))
         .add(comp("Lightflicker", {{"minFlickerIntensity", 2.6}, {"maxFlickerIntensity", 3.4}}));
-    Node bulb("Lamp");
+    Node bulb("Beacon");
     bulb.add(mesh(prim_sphere(0.3, 10), mat_glow("#ffffff", {1, 1, 1})));
     light.child(bulb);
     n.child(light);
@@ -806,20 +808,26 @@ Files Templates() {
     marker.add(mesh_model("level/marker")).add(comp("ArrowPoint", {{"HideDistance", 6}}));
     out.push_back({"level/checkpoint", {{"root", marker.json()}}});
 
-    // A hiding shed: the door is too narrow for the monster, and the back of the shed hides.
+    // A hiding shed: the door is too narrow for the monster, and the middle of the back half is more
+    // than its reach (2.5) from anywhere outside that it can stand on.
     Node shed("HidingShed");
     const J boards = mat("#3d3127");
     auto wall = [&](const std::string& name, V3 c, V3 s) { shed.child(Solid(name, c, s, boards)); };
-    wall("Back", {0, 1.2, -2.425}, {3.0, 2.4, 0.15});
-    wall("Left", {-1.425, 1.2, 0}, {0.15, 2.4, 4.7});
-    wall("Right", {1.425, 1.2, 0}, {0.15, 2.4, 4.7});
-    wall("FrontLeft", {-1.05, 1.2, 2.425}, {0.9, 2.4, 0.15});
-    wall("FrontRight", {1.05, 1.2, 2.425}, {0.9, 2.4, 0.15});
-    wall("Lintel", {0, 2.3, 2.425}, {1.2, 0.2, 0.15});
-    shed.child(Solid("Roof", {0, 2.5, 0}, {3.5, 0.2, 5.5}, kRoof));
-    shed.child(Trigger("HidePlace", "HidePlace", {0, 1, -0.7}, {2.6, 2, 3.2}));
+    wall("Back", {0, 1.2, -3.275}, {5.9, 2.4, 0.15});
+    wall("Left", {-2.875, 1.2, 0}, {0.15, 2.4, 6.4});
+    wall("Right", {2.875, 1.2, 0}, {0.15, 2.4, 6.4});
+    wall("FrontLeft", {-1.775, 1.2, 3.275}, {2.35, 2.4, 0.15});
+    wall("FrontRight", {1.775, 1.2, 3.275}, {2.35, 2.4, 0.15});
+    wall("Lintel", {0, 2.3, 3.275}, {1.2, 0.2, 0.15});
+    shed.child(Solid("Roof", {0, 2.5, 0}, {6.4, 0.2, 7.2}, kRoof));
+    shed.child(Trigger("HidePlace", "HidePlace", {0, 1, -1.0}, {5.2, 2, 4.2}));
+    Node lamp("Candle");
+    lamp.at(0.8, 0, -2.6).add(mesh_model("level/lantern"));
+    Node glow("Glow");
+    glow.at(0.8, 0.3, -2.6).add(point_light("#ff9a50", 0.5, 3.5));
+    shed.child(lamp).child(glow);
     Node sign("Sign");
-    sign.at(0, 2.05, 2.52)
+    sign.at(0, 2.05, 3.37)
         .add(mesh(prim_box({0.7, 0.18, 0.02}), mat_glow("#5a7a5a", {0.05, 0.12, 0.05}, true)));
     shed.child(sign);
     out.push_back({"level/hiding_shed", {{"root", shed.json()}}});

@@ -1,0 +1,79 @@
+// The level at speed: a headless run of "GamePlay" with every system the game runs with, the monster on
+// its patrol and the player standing in a hiding shed (so the patrol never turns into a chase or a kill).
+// The figure is seconds of play simulated per second of wall time, at 60 frames per second on one core.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "engine/anim/animationsystem.h"
+#include "engine/audio/audiosystem.h"
+#include "engine/core/core.h"
+#include "engine/input/inputsystem.h"
+#include "engine/nav/navmeshsystem.h"
+#include "engine/physics/physicsworld.h"
+#include "engine/render/nullrenderer.h"
+#include "engine/render/particlesystemupdater.h"
+#include "engine/render/renderworld.h"
+#include "engine/sdk/analytics.h"
+#include "engine/storage/prefs.h"
+#include "engine/ui/uisystem.h"
+#include "game/ai_controller.h"
+#include "player/playercommands.h"
+
+namespace {
+
+constexpr int kFramesPerIteration = 600;  // 10 s of play
+
+void BM_LevelPatrol(benchmark::State& state) {
+    engine::Log::set_stderr_enabled(false);
+    engine::Prefs::reset_memory();
+    const auto data = std::filesystem::temp_directory_path() / "nightshore-level-bench";
+    std::filesystem::create_directories(data);
+    engine::EngineConfig cfg;
+    cfg.headless = true;
+    cfg.data_dir = data;
+    engine::Engine eng(cfg);
+    engine::InputConfig input;
+    if (!engine::InputConfig::load_bundled(&input)) {
+        state.SkipWithError("no input settings");
+        return;
+    }
+    eng.add_system(std::make_unique<engine::InputSystem>(std::move(input)));
+    engine::AnalyticsOptions an;
+    an.data_dir = data;
+    eng.add_system(std::make_unique<engine::Analytics>(an));
+    eng.add_system(std::make_unique<engine::PhysicsWorld>());
+    eng.add_system(std::make_unique<engine::NavMeshSystem>());
+    eng.add_system(std::make_unique<engine::AnimationSystem>());
+    eng.add_system(std::make_unique<engine::AudioSystem>());
+    eng.add_system(std::make_unique<engine::ParticleSystemUpdater>());
+    eng.add_system(std::make_unique<engine::UiSystem>());
+    eng.add_system(std::make_unique<engine::RenderWorld>());
+    eng.add_system(std::make_unique<engine::NullRenderer>());
+    if (!eng.load_first_scene("GamePlay")) {
+        state.SkipWithError("the level does not load");
+        return;
+    }
+    eng.step();
+    engine::GameObject* shed = engine::find_object("Shed0");
+    std::string error;
+    if (!shed || !playercommands::teleport_player(
+                     shed->transform().transform_point(engine::math::Vec3(0, 0, -1.4f)), &error)) {
+        state.SkipWithError("no hiding shed to stand in");
+        return;
+    }
+    for (int i = 0; i < 120; ++i) eng.step();
+
+    for (auto _ : state) {
+        for (int i = 0; i < kFramesPerIteration; ++i) eng.step();
+    }
+    if (!AI_Controller::instance || AI_Controller::instance->PlayerDead)
+        state.SkipWithError("the patrol ended");
+    state.counters["play_s_per_s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kFramesPerIteration / 60.0, benchmark::Counter::kIsRate);
+    engine::Prefs::reset_memory();
+}
+BENCHMARK(BM_LevelPatrol)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
+
+}  // namespace
