@@ -1,6 +1,7 @@
 #pragma once
-// The renderer of headless runs and tests: it draws nothing, but keeps each frame's draw list
-// (Renderer::draw_list()) so tests can check what would be drawn. It cannot take screenshots.
+// The renderer of headless runs and tests: it draws nothing, but gives each frame's draw list
+// (Renderer::draw_list(), built when asked for) so tests can check what would be drawn. It cannot
+// take screenshots.
 
 #include "engine/render/renderer.h"
 
@@ -15,6 +16,7 @@ public:
 
 protected:
     void draw(const DrawList&) override { ++frames_; }
+    bool reads_draw_list() const override { return false; }
 
 private:
     int64_t frames_ = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/automation/script.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/render/renderworld.h"
 
 namespace engine {
@@ -34,11 +35,27 @@ Renderer* Renderer::active() {
     return g_active;
 }
 
-void Renderer::render() {
+void Renderer::build_list() const {
     if (RenderWorld* w = RenderWorld::current())
         w->build_draw_list(list_);
     else
         list_.clear();
+    if (list_pending_) list_.frame = pending_frame_;
+    list_pending_ = false;
+}
+
+const DrawList& Renderer::draw_list() const {
+    if (list_pending_) build_list();
+    return list_;
+}
+
+void Renderer::render() {
+    if (reads_draw_list()) {
+        build_list();
+    } else {
+        list_pending_ = true;
+        pending_frame_ = Time::frame_count();
+    }
     draw(list_);
     auto pending = std::move(pending_screenshots_);
     pending_screenshots_.clear();

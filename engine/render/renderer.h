@@ -24,11 +24,12 @@ public:
     // The active renderer, or null.
     static Renderer* active();
 
-    // Builds the frame's draw list from the render world (an empty list without one), draws it, then
-    // writes the screenshots asked for during the frame.
+    // Builds the frame's draw list from the render world (an empty list without one; later, when this
+    // renderer does not read it), draws it, then writes the screenshots asked for during the frame.
     void render() final;
-    // The draw list of the last frame rendered.
-    const DrawList& draw_list() const { return list_; }
+    // The draw list of the last frame rendered. A renderer that does not look at it (the null renderer)
+    // has it built when it is first asked for, from the render world as it is then.
+    const DrawList& draw_list() const;
 
     // Whether this renderer puts pixels anywhere (and so can take screenshots).
     virtual bool can_draw() const = 0;
@@ -40,9 +41,15 @@ public:
 
 protected:
     virtual void draw(const DrawList& list) = 0;
+    // Whether draw() reads the list; when it does not, the list is built only for those who ask.
+    virtual bool reads_draw_list() const { return true; }
 
 private:
-    DrawList list_;
+    void build_list() const;
+
+    mutable DrawList list_;
+    mutable bool list_pending_ = false;  // the last frame's list is still to be built
+    int64_t pending_frame_ = 0;
     std::vector<std::filesystem::path> pending_screenshots_;
     Renderer* previous_ = nullptr;
 };
