@@ -77,6 +77,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
         if (error) *error = std::string("cannot start the video system: ") + SDL_GetError();
         return nullptr;
     }
+    // The OpenGL driver is loaded once and stays for the run: windows come and go (a test's, a
+    // headless run's screenshot) without loading it again, and nothing it keeps is torn down
+    // under it. SDL counts the loads; this one is never undone.
+    static bool driver_loaded = false;
+    if (!driver_loaded) driver_loaded = SDL_GL_LoadLibrary(nullptr) == 0;
     auto impl = std::make_unique<Impl>();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
