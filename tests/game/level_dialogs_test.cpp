@@ -275,20 +275,27 @@ TEST_F(LevelDialogs, GunAndTorchControlsShowTheOppositeActionAndTrackTheGunInHan
     };
     using V = std::vector<std::string>;
     EXPECT_EQ(visible(), (V{"TourchOn"}));
+    // What the player holds once the weapon selector's sequences are over.
+    auto in_hand = [&] {
+        const bool torch = shown("Torch"), gun = shown("Shotgun");
+        return torch && gun ? std::string("both") : torch ? "Torch" : gun ? "Shotgun" : "";
+    };
     struct Step {
         const char* press;  // a control, or "" for the shotgun's pick-up
         V shown;
         bool equipped;
+        const char* held;
     };
     const std::vector<Step> steps = {
-        {"TourchOn", {"TourchOff"}, false},
-        {"", {"GunOff", "TourchOn", "CartigesPanel", "Shotbtn"}, true},
-        {"GunOff", {"GunOn", "TourchOn"}, true},  // putting the gun away leaves it "equipped"
-        {"TourchOn", {"GunOn", "TourchOff"}, false},
-        {"GunOn", {"GunOff", "TourchOn", "CartigesPanel", "Shotbtn"}, true},
-        {"TourchOn", {"GunOn", "TourchOff"}, false},
-        {"TourchOff", {"GunOn", "TourchOn"}, false},
+        {"TourchOn", {"TourchOff"}, false, "Torch"},
+        {"", {"GunOff", "TourchOn", "CartigesPanel", "Shotbtn"}, true, "Shotgun"},
+        {"GunOff", {"GunOn", "TourchOn"}, true, ""},  // putting the gun away leaves it "equipped"
+        {"TourchOn", {"GunOn", "TourchOff"}, false, "Torch"},
+        {"GunOn", {"GunOff", "TourchOn", "CartigesPanel", "Shotbtn"}, true, "Shotgun"},
+        {"TourchOn", {"GunOn", "TourchOff"}, false, "Torch"},
+        {"TourchOff", {"GunOn", "TourchOn"}, false, ""},
     };
+    EXPECT_EQ(in_hand(), "");
     for (size_t i = 0; i < steps.size(); ++i) {
         if (steps[i].press[0] == '\0') {
             ui().GunPicked();
@@ -299,6 +306,7 @@ TEST_F(LevelDialogs, GunAndTorchControlsShowTheOppositeActionAndTrackTheGunInHan
         EXPECT_EQ(visible(), steps[i].shown) << "step " << i;
         EXPECT_EQ(ui().GunEquipt, steps[i].equipped) << "step " << i;
         run(0.6);
+        EXPECT_EQ(in_hand(), steps[i].held) << "step " << i;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audiosource.h"
+#include "engine/input/inputsystem.h"
 #include "engine/nav/navcharacter.h"
 #include "engine/nav/navfollower.h"
 #include "engine/nav/navmeshagent.h"
@@ -173,6 +174,24 @@ TEST_F(LevelMonster, AShotSendsItRunningToAWaypointUntilItGetsThere) {
     EXPECT_TRUE(monster().OneTimeAttackCheck);
     EXPECT_EQ(move_speed(), 0.7f);
     EXPECT_TRUE(attack());
+}
+
+TEST_F(LevelMonster, AShotgunHitOnItsBodySendsItRunning) {
+    open();
+    ui().GunPicked();
+    run(2);  // the shotgun drawn and ready
+    place_monster(kMonsterSpot);
+    look_at(obj("Enemy")->transform().position() + Vec3(0, 1.2f, 0));
+    step();
+    ASSERT_TRUE(monster().disfromPlayerCheck);
+    clear_trace();
+    engine_->system<engine::InputSystem>()->script_source().set_button("Fire1", true);
+    step(2);
+    engine_->system<engine::InputSystem>()->script_source().set_button("Fire1", false);
+    step(2);
+    EXPECT_FALSE(events("sound", "clip", "weapons/shotgun_fire").empty());
+    EXPECT_TRUE(monster().AttackHitRun);
+    EXPECT_EQ(move_speed(), 0.7f);
 }
 
 TEST_F(LevelMonster, TheKillShowsTheDeathCameraAtOnceTheBlowAt08sAndThePanelAt38s) {
