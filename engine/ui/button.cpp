@@ -78,6 +78,7 @@ NS_REGISTER_AS(engine::Button, "Button") {
     c.field("pressed_color", &Button::pressed_color);
     c.field("disabled_color", &Button::disabled_color);
     c.field("on_click", &Button::on_click);
+    c.field("shortcut", &Button::shortcut);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 // and disabled colours.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/color.h"
@@ -20,6 +21,9 @@ public:
     Color pressed_color{0.78f, 0.78f, 0.78f, 1.0f};
     Color disabled_color{0.78f, 0.78f, 0.78f, 0.5f};
     std::vector<UiCall> on_click;
+    // A named button of the input layer (a key, a gamepad button) that clicks it too, while it is
+    // clickable; empty: none. The desktop's way to the controls a phone player touches.
+    std::string shortcut;
 
     // Runs after the scene's bindings, on every click.
     void add_listener(std::function<void()> listener);

@@ -7,6 +7,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -113,6 +114,16 @@ void UiSystem::begin_frame() {
         it = pointers_.erase(it);
         c->on_pointer_cancel(e);
     }
+}
+
+void UiSystem::after_input() {
+    // Picked before any is clicked: a click that shows another control with the same shortcut (pause
+    // showing resume) must not click that one in the same frame.
+    std::vector<Button*> hit;
+    for (Button* b : buttons_)
+        if (!b->shortcut.empty() && b->clickable() && Input::get_button_down(b->shortcut)) hit.push_back(b);
+    for (Button* b : hit)
+        if (std::find(buttons_.begin(), buttons_.end(), b) != buttons_.end()) b->press();
 }
 
 void UiSystem::after_update() {

@@ -56,6 +56,8 @@ public:
 
     // Lets go of pointers whose control can no longer be touched.
     void begin_frame() override;
+    // Buttons whose shortcut went down this frame are clicked.
+    void after_input() override;
     // Fades and button colours.
     void after_update() override;
 

@@ -139,6 +139,37 @@ TEST_F(Clicks, ButtonColoursFollowItsState) {
     EXPECT_FLOAT_EQ(items[0].color.a, play_->disabled_color.a);
 }
 
+TEST_F(Clicks, AShortcutClicksOncePerPressAndOnlyWhatIsClickable) {
+    // Pause and resume share a key: the press that pauses shows resume, which must wait for the
+    // next press.
+    auto* resume = button("ResumeBtn", panel_, {0, 120});
+    resume->on_click = {{&target_->game_object(), "UiTarget", "Say", engine::Value("resume")},
+                        {&resume->game_object(), "GameObject", "set_active", engine::Value(false)},
+                        {&play_->game_object(), "GameObject", "set_active", engine::Value(true)}};
+    play_->on_click = {{&target_->game_object(), "UiTarget", "Say", engine::Value("pause")},
+                       {&play_->game_object(), "GameObject", "set_active", engine::Value(false)},
+                       {&resume->game_object(), "GameObject", "set_active", engine::Value(true)}};
+    play_->shortcut = resume->shortcut = "Pause";
+    resume->game_object().set_active(false);
+    auto press = [this](int held_frames) {
+        input_->script_source().set_button("Pause", true);
+        step(held_frames);
+        input_->script_source().set_button("Pause", false);
+        step();
+    };
+    press(3);  // held for three frames: one click
+    EXPECT_EQ(target_->calls, (std::vector<std::string>{"Say pause"}));
+    press(1);
+    EXPECT_EQ(target_->calls, (std::vector<std::string>{"Say pause", "Say resume"}));
+    group_->interactable = false;
+    press(1);
+    EXPECT_EQ(target_->calls.size(), 2u) << "a locked panel ignores its shortcuts";
+    group_->interactable = true;
+    play_->shortcut = "";
+    press(1);
+    EXPECT_EQ(target_->calls.size(), 2u) << "no shortcut, no click";
+}
+
 // ---------------- scripts ----------------
 
 class ScriptClicks : public Clicks {

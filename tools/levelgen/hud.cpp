@@ -139,7 +139,7 @@ Node ControlPanel() {
                     J::array({call("playerController/mycamera/recoilCamera/head/Main Camera",
                                    "CrossHairRayCast", "HandBtnClick")}),
                     "#2d5a2ee8", 30);
-    hand.active(false);
+    hand.active(false).field("Button", "shortcut", "Action");
     n.child(hand);
     // Gun and torch: each shows the control of the opposite action.
     const J gunOn = J::array({Ui("ClickSoundBtn"), Ui("GunOnBtn")});
@@ -150,13 +150,15 @@ Node ControlPanel() {
     Node gOff = Btn("GunOff", {1, 1}, {-90, -60}, {150, 64}, "GUN AWAY", gunOff, kButton, 22);
     Node tOn = Btn("TourchOn", {1, 1}, {-90, -134}, {150, 64}, "TORCH", torchOn, kButton, 22);
     Node tOff = Btn("TourchOff", {1, 1}, {-90, -134}, {150, 64}, "TORCH OFF", torchOff, kButton, 22);
-    gOn.active(false);
-    gOff.active(false);
-    tOff.active(false);
+    gOn.active(false).field("Button", "shortcut", "Gun");
+    gOff.active(false).field("Button", "shortcut", "Gun");
+    tOn.field("Button", "shortcut", "Torch");
+    tOff.active(false).field("Button", "shortcut", "Torch");
     n.child(gOn).child(gOff).child(tOn).child(tOff);
     n.child(Btn("PauseBtn", {0, 1}, {56, -50}, {76, 64}, "II",
                 J::array({Ui("ClickSoundBtn"), Ui("PauseBtn"), set_active("Canvas/PausePanel", true)}),
-                kButton, 28));
+                kButton, 28)
+                .field("Button", "shortcut", "Pause"));
     Node shells("CartigesPanel");
     shells.active(false).add(rect({1, 1}, {1, 1}, {1, 1}, {-190, -28}, {200, 44}));
     for (int k = 0; k < 5; ++k) {
@@ -200,7 +202,7 @@ Node TextDialog() {
         Btn("TextOkBtn", {1, 0}, {-82, 50}, {120, 70}, "OK",
             J::array({Ui("ClickSoundBtn"), Ui("TextDialogOkBtn"), set_active("Canvas/TextDialog", false)}),
             "#2d5a2ee8", 30);
-    ok.active(false);
+    ok.active(false).field("Button", "shortcut", "Submit");
     n.child(ok);
     return n;
 }
@@ -210,7 +212,8 @@ Node PausePanel() {
     n.child(Title("Title", "PAUSED", 170, 64, "#e6ecf5"));
     n.child(Btn("ResumeBtn", {0.5, 0.5}, {0, 40}, {320, 80}, "RESUME",
                 J::array({Ui("ClickSoundBtn"), Ui("ResumeBtn"), Ui("hideloadingadsp"),
-                          set_active("Canvas/PausePanel", false)})));
+                          set_active("Canvas/PausePanel", false)}))
+                .field("Button", "shortcut", "Pause"));
     n.child(Btn("HomeBtn", {0.5, 0.5}, {-170, -80}, {300, 76}, "MAIN MENU",
                 J::array({Ui("ClickSoundBtn"), Ui("HomeBtn")})));
     n.child(Btn("ReplyBtn", {0.5, 0.5}, {170, -80}, {300, 76}, "RESTART",

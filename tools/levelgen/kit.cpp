@@ -35,6 +35,15 @@ Node& Node::add(J component) {
     return *this;
 }
 
+Node& Node::field(const std::string& type, const std::string& key, J value) {
+    for (J& c : j_["components"])
+        if (c["type"] == type) {
+            c["fields"][key] = std::move(value);
+            break;
+        }
+    return *this;
+}
+
 Node& Node::child(const Node& n) {
     j_["children"].push_back(n.json());
     return *this;

@@ -45,6 +45,8 @@ public:
     Node& add(J component);
     Node& child(const Node& n);
     Node& override_(J ov);
+    // Sets a field of this node's first component of `type`.
+    Node& field(const std::string& type, const std::string& key, J value);
     Node& set(const std::string& key, J value) {
         j_[key] = std::move(value);
         return *this;
