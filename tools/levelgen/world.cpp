@@ -753,6 +753,10 @@ Node Player() {
                  {"add", comp("CrossHairRayCast", {{"interactionDistance", 3},
                                                    {"HandBtn", "Canvas/ControlPanel/HandBtn"},
                                                    {"ProbsObj", ProbsObj()}})}});
+    // The level counts the shotgun's shells with its cartridge icons; the framework's ammunition
+    // and grenade counters stay hidden.
+    p.override_({{"path", "HUD/WeaponHud/ammotext"}, {"active", false}});
+    p.override_({{"path", "HUD/WeaponHud/grenadetext"}, {"active", false}});
     return p;
 }
 
