@@ -24,11 +24,13 @@ Sound waterBubble(Rng& r, int rate, double f, double tau) {
 // One wave meeting the shore: a swell, a soft slap, bubbles and trickle.
 Sound lap(Rng& r, double size) {
     Sound s(kRate, 2.2);
-    mix(s, shapedNoise(r, kRate, 1.3, Filt::Band, Env{{0, 260}, {0.5, 520}, {1.3, 300}}, 0.9,
-                       Env{{0, 0}, {0.45, 1}, {1.3, 0}}),
+    mix(s,
+        shapedNoise(r, kRate, 1.3, Filt::Band, Env{{0, 260}, {0.5, 520}, {1.3, 300}}, 0.9,
+                    Env{{0, 0}, {0.45, 1}, {1.3, 0}}),
         0, 0.9 * size);
-    mix(s, shapedNoise(r, kRate, 0.35, Filt::High, Env{{0, 1200}, {0.35, 900}}, 0.7,
-                       Env{{0, 0}, {0.01, 1}, {0.08, 0.4}, {0.35, 0}}),
+    mix(s,
+        shapedNoise(r, kRate, 0.35, Filt::High, Env{{0, 1200}, {0.35, 900}}, 0.7,
+                    Env{{0, 0}, {0.01, 1}, {0.08, 0.4}, {0.35, 0}}),
         0.45, 0.35 * size);
     int n = 3 + r.below(5);
     for (int k = 0; k < n; ++k)
@@ -92,8 +94,12 @@ Sound nightLoop(Rng& r) {
     }
     mix(s, wind, 0, 0.7);
     // Crickets in the grass, each with its own pitch, pace and pauses.
-    struct Cricket { double f, period, level; int pulses; };
-    const Cricket crickets[] = {{4300, 0.62, 0.4, 3}, {4750, 0.81, 0.25, 4}, {5150, 0.53, 0.15, 3}, {3900, 1.1, 0.12, 2}};
+    struct Cricket {
+        double f, period, level;
+        int pulses;
+    };
+    const Cricket crickets[] = {
+        {4300, 0.62, 0.4, 3}, {4750, 0.81, 0.25, 4}, {5150, 0.53, 0.15, 3}, {3900, 1.1, 0.12, 2}};
     for (const Cricket& c : crickets) {
         ValueNoise busy(r, 3.0, len, len);
         Sound ch = chirp(c.pulses, c.f);
@@ -116,7 +122,9 @@ Sound nightLoop(Rng& r) {
 
 // ---------------------------------------------------------------- music
 
-double midiHz(double m) { return 440.0 * std::pow(2.0, (m - 69.0) / 12.0); }
+double midiHz(double m) {
+    return 440.0 * std::pow(2.0, (m - 69.0) / 12.0);
+}
 
 // Warm pad: three detuned saws per note through a slowly breathing low-pass.
 Sound pad(Rng& r, const std::vector<int>& notes, double hold, double attack, double release, double bright) {
@@ -131,7 +139,8 @@ Sound pad(Rng& r, const std::vector<int>& notes, double hold, double attack, dou
             Svf lp;
             for (size_t i = 0; i < s.size(); ++i) {
                 double t = s.t(i);
-                double e = t < hold ? smoothstep(t / attack) : smoothstep(t / attack) * (1.0 - smoothstep((t - hold) / release));
+                double e = t < hold ? smoothstep(t / attack)
+                                    : smoothstep(t / attack) * (1.0 - smoothstep((t - hold) / release));
                 double fc = (500 + 700 * bright) * (1.0 + 0.3 * std::sin(kTwoPi * 0.13 * t + v));
                 s.x[i] += e * lp.lowpass(saw.tick(f * det, kMusicRate), kMusicRate, fc, 0.8) * 0.12;
             }
@@ -151,8 +160,8 @@ Sound bell(Rng& r, double f, double len) {
         double ph = r.uni();
         for (size_t i = 0; i < s.size(); ++i) {
             double t = s.t(i);
-            s.x[i] += amp[k] * std::sin(kTwoPi * fk * t + ph) * std::exp(-t / (tau[k] * std::min(1.0, 700.0 / f + 0.4))) *
-                      std::min(1.0, t / 0.002);
+            s.x[i] += amp[k] * std::sin(kTwoPi * fk * t + ph) *
+                      std::exp(-t / (tau[k] * std::min(1.0, 700.0 / f + 0.4))) * std::min(1.0, t / 0.002);
         }
     }
     fadeOut(s, len * 0.3);
@@ -162,22 +171,27 @@ Sound bell(Rng& r, double f, double len) {
 Sound timpani(Rng& r, double f) {
     Sound s(kMusicRate, 2.0);
     mix(s, thump(kMusicRate, 2.0, f * 1.4, f, 0.05, 0.5, 0.004), 0, 1.0);
-    mix(s, shapedNoise(r, kMusicRate, 0.3, Filt::Low, Env{{0, 600}, {0.3, 200}}, 0.8, Env{{0, 1}, {0.3, 0}}), 0, 0.25);
+    mix(s, shapedNoise(r, kMusicRate, 0.3, Filt::Low, Env{{0, 600}, {0.3, 200}}, 0.8, Env{{0, 1}, {0.3, 0}}),
+        0, 0.25);
     return s;
 }
 
-struct Note { double beat, len; int midi; double vel; };
+struct Note {
+    double beat, len;
+    int midi;
+    double vel;
+};
 
 Sound menuTheme(Rng& r) {
     const double beat = 1.0;  // 60 beats a minute, 4 beats a bar, 8 bars
     const double len = 32.0;
     Sound s(kMusicRate, len);
     // D minor, with a dark turn to E-flat before the return.
-    const std::vector<std::vector<int>> chords = {
-        {50, 53, 57}, {46, 50, 53}, {43, 46, 50}, {45, 49, 52},
-        {50, 53, 57}, {46, 50, 53}, {39, 43, 46}, {45, 49, 52, 55}};
+    const std::vector<std::vector<int>> chords = {{50, 53, 57}, {46, 50, 53}, {43, 46, 50}, {45, 49, 52},
+                                                  {50, 53, 57}, {46, 50, 53}, {39, 43, 46}, {45, 49, 52, 55}};
     for (size_t b = 0; b < chords.size(); ++b)
-        mixWrap(s, pad(r, chords[b], 4.0 * beat, 1.6, 2.5, b == 6 ? 0.2 : 0.5), 4.0 * beat * double(b) - 0.4, 0.75);
+        mixWrap(s, pad(r, chords[b], 4.0 * beat, 1.6, 2.5, b == 6 ? 0.2 : 0.5), 4.0 * beat * double(b) - 0.4,
+                0.75);
     // Drone on D, its tones whole cycles of the loop so it joins seamlessly.
     for (size_t i = 0; i < s.size(); ++i) {
         double t = s.t(i);
@@ -186,15 +200,13 @@ Sound menuTheme(Rng& r) {
         s.x[i] += 0.07 * sway * (std::sin(kTwoPi * f * t) + 0.3 * std::sin(kTwoPi * 2 * f * t + 0.5));
     }
     // Melody on the music box.
-    const Note melody[] = {
-        {0, 1, 74, 0.9},  {1, 1, 77, 0.7},  {2, 0.5, 76, 0.6}, {2.5, 1.5, 74, 0.8},
-        {4, 1, 77, 0.8},  {5, 1, 74, 0.6},  {6, 2, 70, 0.7},
-        {8, 1, 67, 0.7},  {9, 1, 70, 0.6},  {10, 1, 74, 0.8}, {11, 1, 72, 0.6},
-        {12, 2, 73, 0.8}, {14, 1, 76, 0.6}, {15, 1, 69, 0.6},
-        {16, 1, 74, 0.9}, {17, 1, 77, 0.7}, {18, 1.5, 81, 0.8}, {19.5, 0.5, 79, 0.5},
-        {20, 1, 77, 0.8}, {21, 2, 74, 0.7}, {23, 1, 70, 0.6},
-        {24, 1, 79, 0.8}, {25, 1, 75, 0.7}, {26, 2, 70, 0.7},
-        {28, 1, 69, 0.7}, {29, 1, 73, 0.7}, {30, 2, 76, 0.8}};
+    const Note melody[] = {{0, 1, 74, 0.9},    {1, 1, 77, 0.7},      {2, 0.5, 76, 0.6}, {2.5, 1.5, 74, 0.8},
+                           {4, 1, 77, 0.8},    {5, 1, 74, 0.6},      {6, 2, 70, 0.7},   {8, 1, 67, 0.7},
+                           {9, 1, 70, 0.6},    {10, 1, 74, 0.8},     {11, 1, 72, 0.6},  {12, 2, 73, 0.8},
+                           {14, 1, 76, 0.6},   {15, 1, 69, 0.6},     {16, 1, 74, 0.9},  {17, 1, 77, 0.7},
+                           {18, 1.5, 81, 0.8}, {19.5, 0.5, 79, 0.5}, {20, 1, 77, 0.8},  {21, 2, 74, 0.7},
+                           {23, 1, 70, 0.6},   {24, 1, 79, 0.8},     {25, 1, 75, 0.7},  {26, 2, 70, 0.7},
+                           {28, 1, 69, 0.7},   {29, 1, 73, 0.7},     {30, 2, 76, 0.8}};
     for (const Note& n : melody) {
         double at = n.beat * beat + r.range(-0.01, 0.015);
         mixWrap(s, bell(r, midiHz(n.midi), 5.0), at, 0.42 * n.vel);
@@ -227,7 +239,8 @@ Sound victory(Rng& r) {
 Sound gameOver(Rng& r) {
     Sound s(kMusicRate, 6.5);
     mix(s, thump(kMusicRate, 3.0, 70, 32, 0.1, 0.8, 0.003), 0, 0.8);
-    mix(s, shapedNoise(r, kMusicRate, 1.2, Filt::Low, Env{{0, 900}, {1.2, 120}}, 0.8, Env{{0, 1}, {1.2, 0}}), 0, 0.4);
+    mix(s, shapedNoise(r, kMusicRate, 1.2, Filt::Low, Env{{0, 900}, {1.2, 120}}, 0.8, Env{{0, 1}, {1.2, 0}}),
+        0, 0.4);
     mix(s, pad(r, {26, 27, 33}, 2.5, 0.05, 3.0, 0.4), 0, 1.3);
     // A thin, beating shimmer high above.
     Sound sh(kMusicRate, 4.5);
@@ -237,7 +250,8 @@ Sound gameOver(Rng& r) {
         sh.x[i] = e * e * (std::sin(kTwoPi * midiHz(86) * t) + std::sin(kTwoPi * midiHz(87) * t));
     }
     mix(s, sh, 0.3, 0.025);
-    const Note fall[] = {{0.6, 1, 69, 0.9}, {1.3, 1, 65, 0.8}, {2.0, 1, 62, 0.8}, {2.8, 1, 61, 0.9}, {3.6, 1, 50, 0.8}};
+    const Note fall[] = {
+        {0.6, 1, 69, 0.9}, {1.3, 1, 65, 0.8}, {2.0, 1, 62, 0.8}, {2.8, 1, 61, 0.9}, {3.6, 1, 50, 0.8}};
     for (const Note& n : fall) mix(s, bell(r, midiHz(n.midi), 3.0), n.beat, 0.3 * n.vel);
     addReverb(s, 0.9, 0.35, 0.55, 2.5, 0.03, 1.2);
     finishOneShot(s, -2, 0.8);
@@ -247,30 +261,34 @@ Sound gameOver(Rng& r) {
 }  // namespace
 
 void addAmbience(Catalog& c) {
-    c.push_back({"ambience/night_loop.wav", "night on the shore: wind gusts, crickets, distant water; 20 s seamless loop",
-                 true, [](Rng& r) {
+    c.push_back({"ambience/night_loop.wav",
+                 "night on the shore: wind gusts, crickets, distant water; 20 s seamless loop", true,
+                 [](Rng& r) {
                      Sound s = nightLoop(r);
                      finishLoop(s, -6);
                      return s;
                  }});
-    c.push_back({"ambience/lake_loop.wav", "lake water lapping at the shore, 10 s seamless loop", true, [](Rng& r) {
-                     Sound s = lakeLoop(r);
-                     finishLoop(s, -5);
-                     return s;
-                 }});
+    c.push_back(
+        {"ambience/lake_loop.wav", "lake water lapping at the shore, 10 s seamless loop", true, [](Rng& r) {
+             Sound s = lakeLoop(r);
+             finishLoop(s, -5);
+             return s;
+         }});
 }
 
 void addMusic(Catalog& c) {
-    c.push_back({"music/menu_theme.wav",
-                 "slow dark menu tune in D minor: pads, drone, music-box melody; 32 s seamless loop (44.1 kHz)", true,
-                 [](Rng& r) {
-                     Sound s = menuTheme(r);
-                     finishLoop(s, -3);
-                     return s;
-                 }});
-    c.push_back({"music/victory.wav", "victory sting: D major swell with rising bells (44.1 kHz)", false, victory});
-    c.push_back({"music/game_over.wav", "game-over sting: low boom, dissonant cluster, falling bells (44.1 kHz)", false,
-                 gameOver});
+    c.push_back(
+        {"music/menu_theme.wav",
+         "slow dark menu tune in D minor: pads, drone, music-box melody; 32 s seamless loop (44.1 kHz)", true,
+         [](Rng& r) {
+             Sound s = menuTheme(r);
+             finishLoop(s, -3);
+             return s;
+         }});
+    c.push_back(
+        {"music/victory.wav", "victory sting: D major swell with rising bells (44.1 kHz)", false, victory});
+    c.push_back({"music/game_over.wav",
+                 "game-over sting: low boom, dissonant cluster, falling bells (44.1 kHz)", false, gameOver});
 }
 
 }  // namespace sg

@@ -10,10 +10,10 @@
 namespace sg {
 
 struct Item {
-    std::string path;                   // relative to the sounds folder, e.g. "player/jump.wav"
-    std::string desc;                   // one line for the licence file
-    bool loop = false;                  // made to repeat seamlessly
-    std::function<Sound(Rng&)> make;    // builds the finished, normalised sound
+    std::string path;                 // relative to the sounds folder, e.g. "player/jump.wav"
+    std::string desc;                 // one line for the licence file
+    bool loop = false;                // made to repeat seamlessly
+    std::function<Sound(Rng&)> make;  // builds the finished, normalised sound
 };
 using Catalog = std::vector<Item>;
 

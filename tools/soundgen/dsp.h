@@ -28,7 +28,7 @@ public:
         return z ^ (z >> 31);
     }
     double uni() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }  // [0, 1)
-    double bi() { return uni() * 2.0 - 1.0; }                                      // [-1, 1)
+    double bi() { return uni() * 2.0 - 1.0; }                                   // [-1, 1)
     double range(double a, double b) { return a + (b - a) * uni(); }
     int below(int n) { return int(uni() * n); }
     double gauss() {
@@ -100,8 +100,12 @@ inline double rmsOf(const Sound& s) {
     return s.x.empty() ? 0.0 : std::sqrt(e / double(s.x.size()));
 }
 
-inline double dbToGain(double db) { return std::pow(10.0, db / 20.0); }
-inline double gainToDb(double g) { return g > 0.0 ? 20.0 * std::log10(g) : -999.0; }
+inline double dbToGain(double db) {
+    return std::pow(10.0, db / 20.0);
+}
+inline double gainToDb(double g) {
+    return g > 0.0 ? 20.0 * std::log10(g) : -999.0;
+}
 
 inline void normalize(Sound& s, double peakDb) {
     double p = peakOf(s);
@@ -130,15 +134,21 @@ inline void trimTail(Sound& s, double db, double keep) {
     s.x.resize(n);
 }
 
-inline double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
-inline double lerp(double a, double b, double u) { return a + (b - a) * u; }
+inline double clamp01(double v) {
+    return std::clamp(v, 0.0, 1.0);
+}
+inline double lerp(double a, double b, double u) {
+    return a + (b - a) * u;
+}
 inline double smoothstep(double u) {
     u = clamp01(u);
     return u * u * (3.0 - 2.0 * u);
 }
 
 // Soft saturation with unit gain for small signals.
-inline double softClip(double v, double drive) { return std::tanh(v * drive) / std::tanh(drive); }
+inline double softClip(double v, double drive) {
+    return std::tanh(v * drive) / std::tanh(drive);
+}
 
 // ---------------------------------------------------------------- envelopes
 
@@ -255,27 +265,43 @@ struct Biquad {
         return y;
     }
     void set(double nb0, double nb1, double nb2, double a0, double na1, double na2) {
-        b0 = nb0 / a0; b1 = nb1 / a0; b2 = nb2 / a0; a1 = na1 / a0; a2 = na2 / a0;
+        b0 = nb0 / a0;
+        b1 = nb1 / a0;
+        b2 = nb2 / a0;
+        a1 = na1 / a0;
+        a2 = na2 / a0;
     }
     static double clampF(double fs, double f) { return std::clamp(f, 5.0, fs * 0.49); }
 
     static Biquad lowpass(double fs, double f, double q = 0.7071) {
-        Biquad b; b.setLowpass(fs, f, q); return b;
+        Biquad b;
+        b.setLowpass(fs, f, q);
+        return b;
     }
     static Biquad highpass(double fs, double f, double q = 0.7071) {
-        Biquad b; b.setHighpass(fs, f, q); return b;
+        Biquad b;
+        b.setHighpass(fs, f, q);
+        return b;
     }
     static Biquad bandpass(double fs, double f, double q) {
-        Biquad b; b.setBandpass(fs, f, q); return b;
+        Biquad b;
+        b.setBandpass(fs, f, q);
+        return b;
     }
     static Biquad peak(double fs, double f, double q, double db) {
-        Biquad b; b.setPeak(fs, f, q, db); return b;
+        Biquad b;
+        b.setPeak(fs, f, q, db);
+        return b;
     }
     static Biquad lowShelf(double fs, double f, double db) {
-        Biquad b; b.setShelf(fs, f, db, false); return b;
+        Biquad b;
+        b.setShelf(fs, f, db, false);
+        return b;
     }
     static Biquad highShelf(double fs, double f, double db) {
-        Biquad b; b.setShelf(fs, f, db, true); return b;
+        Biquad b;
+        b.setShelf(fs, f, db, true);
+        return b;
     }
     void setLowpass(double fs, double f, double q) {
         double w = kTwoPi * clampF(fs, f) / fs, c = std::cos(w), al = std::sin(w) / (2 * q);
@@ -300,11 +326,13 @@ struct Biquad {
         double w = kTwoPi * clampF(fs, f) / fs, c = std::cos(w), s = std::sin(w);
         double al = s / 2 * std::sqrt(2.0), sa = 2 * std::sqrt(A) * al;
         if (high)
-            set(A * ((A + 1) + (A - 1) * c + sa), -2 * A * ((A - 1) + (A + 1) * c), A * ((A + 1) + (A - 1) * c - sa),
-                (A + 1) - (A - 1) * c + sa, 2 * ((A - 1) - (A + 1) * c), (A + 1) - (A - 1) * c - sa);
+            set(A * ((A + 1) + (A - 1) * c + sa), -2 * A * ((A - 1) + (A + 1) * c),
+                A * ((A + 1) + (A - 1) * c - sa), (A + 1) - (A - 1) * c + sa, 2 * ((A - 1) - (A + 1) * c),
+                (A + 1) - (A - 1) * c - sa);
         else
-            set(A * ((A + 1) - (A - 1) * c + sa), 2 * A * ((A - 1) - (A + 1) * c), A * ((A + 1) - (A - 1) * c - sa),
-                (A + 1) + (A - 1) * c + sa, -2 * ((A - 1) + (A + 1) * c), (A + 1) + (A - 1) * c - sa);
+            set(A * ((A + 1) - (A - 1) * c + sa), 2 * A * ((A - 1) - (A + 1) * c),
+                A * ((A + 1) - (A - 1) * c - sa), (A + 1) + (A - 1) * c + sa, -2 * ((A - 1) + (A + 1) * c),
+                (A + 1) + (A - 1) * c - sa);
     }
 };
 
@@ -321,11 +349,22 @@ struct Svf {
         double v2 = ic2 + a2 * ic1 + a3 * v3;
         ic1 = 2 * v1 - ic1;
         ic2 = 2 * v2 - ic2;
-        lp = v2; bp = v1; hp = v - k * v1 - v2;
+        lp = v2;
+        bp = v1;
+        hp = v - k * v1 - v2;
     }
-    double lowpass(double v, double fs, double f, double q = 0.7071) { tick(v, fs, f, q); return lp; }
-    double bandpass(double v, double fs, double f, double q) { tick(v, fs, f, q); return bp / q; }  // unit peak gain
-    double highpass(double v, double fs, double f, double q = 0.7071) { tick(v, fs, f, q); return hp; }
+    double lowpass(double v, double fs, double f, double q = 0.7071) {
+        tick(v, fs, f, q);
+        return lp;
+    }
+    double bandpass(double v, double fs, double f, double q) {
+        tick(v, fs, f, q);
+        return bp / q;
+    }  // unit peak gain
+    double highpass(double v, double fs, double f, double q = 0.7071) {
+        tick(v, fs, f, q);
+        return hp;
+    }
 };
 
 struct OnePole {
@@ -341,7 +380,8 @@ struct DcBlock {
     double x1 = 0, y1 = 0, r = 0.995;
     double tick(double v) {
         double y = v - x1 + r * y1;
-        x1 = v; y1 = y;
+        x1 = v;
+        y1 = y;
         return y;
     }
 };
@@ -380,8 +420,14 @@ struct Phasor {
 };
 
 inline double polyBlep(double t, double dt) {
-    if (t < dt) { t /= dt; return t + t - t * t - 1.0; }
-    if (t > 1.0 - dt) { t = (t - 1.0) / dt; return t * t + t + t + 1.0; }
+    if (t < dt) {
+        t /= dt;
+        return t + t - t * t - 1.0;
+    }
+    if (t > 1.0 - dt) {
+        t = (t - 1.0) / dt;
+        return t * t + t + t + 1.0;
+    }
     return 0.0;
 }
 
@@ -445,8 +491,15 @@ public:
     }
 
 private:
-    struct Comb { std::vector<double> buf; size_t i = 0; double store = 0; };
-    struct Allpass { std::vector<double> buf; size_t i = 0; };
+    struct Comb {
+        std::vector<double> buf;
+        size_t i = 0;
+        double store = 0;
+    };
+    struct Allpass {
+        std::vector<double> buf;
+        size_t i = 0;
+    };
     Comb combs_[8];
     Allpass aps_[4];
     double fb_, damp_;

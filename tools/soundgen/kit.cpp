@@ -31,7 +31,8 @@ Sound grains(Rng& rng, int rate, const GrainSpec& g) {
     return out;
 }
 
-Sound thump(int rate, double dur, double fStart, double fEnd, double sweepTau, double decayTau, double attack) {
+Sound thump(int rate, double dur, double fStart, double fEnd, double sweepTau, double decayTau,
+            double attack) {
     Sound s(rate, dur);
     double ph = 0.0;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -77,9 +78,15 @@ Sound shapedNoise(Rng& rng, int rate, double dur, Filt kind, const Env& freq, do
         double w = rng.bi();
         double y = 0;
         switch (kind) {
-            case Filt::Low: y = f.lowpass(w, rate, freq(t), q); break;
-            case Filt::Band: y = f.bandpass(w, rate, freq(t), q); break;
-            case Filt::High: y = f.highpass(w, rate, freq(t), q); break;
+            case Filt::Low:
+                y = f.lowpass(w, rate, freq(t), q);
+                break;
+            case Filt::Band:
+                y = f.bandpass(w, rate, freq(t), q);
+                break;
+            case Filt::High:
+                y = f.highpass(w, rate, freq(t), q);
+                break;
         }
         s.x[i] = y * amp(t);
     }
@@ -181,9 +188,11 @@ Sound footstep(Rng& rng, int rate, const StepSpec& p) {
     Sound s(rate, p.gap + p.roll + 0.35 + p.scatter * 0.3);
     double heelAtt = lerp(0.002, 0.02, p.soft);
     // Heel: dull thud into earth.
-    mix(s, thump(rate, 0.12, 120 + 30 * p.weight, 60, 0.01, 0.012 + 0.012 * p.weight, heelAtt), 0, 0.6 * p.weight);
-    mix(s, shapedNoise(rng, rate, 0.12, Filt::Low, Env{{0, 900}, {0.05, 350}}, 0.8,
-                       Env{{0, 0}, {heelAtt, 1}, {0.03, 0.3}, {0.1, 0}}),
+    mix(s, thump(rate, 0.12, 120 + 30 * p.weight, 60, 0.01, 0.012 + 0.012 * p.weight, heelAtt), 0,
+        0.6 * p.weight);
+    mix(s,
+        shapedNoise(rng, rate, 0.12, Filt::Low, Env{{0, 900}, {0.05, 350}}, 0.8,
+                    Env{{0, 0}, {heelAtt, 1}, {0.03, 0.3}, {0.1, 0}}),
         0, 0.9 * p.weight + 0.2);
     // Toe: a lighter second contact.
     mix(s, thump(rate, 0.1, 150, 80, 0.01, 0.012, heelAtt), p.gap, 0.3 * p.weight);
@@ -192,7 +201,8 @@ Sound footstep(Rng& rng, int rate, const StepSpec& p) {
     g.dur = p.gap + p.roll;
     g.rate = 900 * p.crunch + 200;
     double toe = p.gap / g.dur;
-    g.shape = Env{{0, 0.1}, {0.01 / g.dur, 1.0}, {toe * 0.8, 0.35}, {toe, 0.9}, {toe + 0.2, 0.45}, {1.0, 0.0}};
+    g.shape =
+        Env{{0, 0.1}, {0.01 / g.dur, 1.0}, {toe * 0.8, 0.35}, {toe, 0.9}, {toe + 0.2, 0.45}, {1.0, 0.0}};
     g.fLo = 1100;
     g.fHi = 6500;
     g.tauLo = 0.0004;
@@ -201,8 +211,9 @@ Sound footstep(Rng& rng, int rate, const StepSpec& p) {
     Sound cr = grains(rng, rate, g);
     mix(s, cr, heelAtt * 0.5, 0.5 * p.crunch);
     // Soil shuffle under the grains.
-    mix(s, shapedNoise(rng, rate, g.dur + 0.05, Filt::Band, Env{{0, 2200}, {g.dur, 1500}}, 0.9,
-                       Env{{0, 0}, {0.01, 0.7}, {p.gap, 0.4}, {p.gap + 0.02, 0.6}, {g.dur + 0.05, 0}}),
+    mix(s,
+        shapedNoise(rng, rate, g.dur + 0.05, Filt::Band, Env{{0, 2200}, {g.dur, 1500}}, 0.9,
+                    Env{{0, 0}, {0.01, 0.7}, {p.gap, 0.4}, {p.gap + 0.02, 0.6}, {g.dur + 0.05, 0}}),
         0, 0.25 * (0.5 + p.crunch) * (1.0 + p.soft));
     if (p.scatter > 0) {
         GrainSpec sc;
@@ -225,8 +236,9 @@ Sound gunshot(Rng& rng, int rate, const ShotSpec& p) {
     double dur = 0.5 + p.tail;
     Sound dry(rate, 0.6);
     // Crack: the first few milliseconds, bright and broadband.
-    mix(dry, shapedNoise(rng, rate, 0.04, Filt::High, Env{{0, 800}}, 0.6,
-                         Env{{0, 1}, {0.003, 1}, {0.012, 0.35}, {0.04, 0}}),
+    mix(dry,
+        shapedNoise(rng, rate, 0.04, Filt::High, Env{{0, 800}}, 0.6,
+                    Env{{0, 1}, {0.003, 1}, {0.012, 0.35}, {0.04, 0}}),
         0, 1.2 * p.crack);
     // Body: noise whose low-pass closes quickly.
     {
@@ -272,8 +284,7 @@ Sound gunshot(Rng& rng, int rate, const ShotSpec& p) {
 
 Sound explosion(Rng& rng, int rate, const BlastSpec& p) {
     Sound s(rate, p.dur);
-    mix(s, shapedNoise(rng, rate, 0.05, Filt::High, Env{{0, 500}}, 0.6,
-                       Env{{0, 1}, {0.004, 0.8}, {0.05, 0}}),
+    mix(s, shapedNoise(rng, rate, 0.05, Filt::High, Env{{0, 500}}, 0.6, Env{{0, 1}, {0.004, 0.8}, {0.05, 0}}),
         0, 1.0 * p.crack);
     {
         Sound b(rate, 1.6);
@@ -315,8 +326,11 @@ Sound explosion(Rng& rng, int rate, const BlastSpec& p) {
         int chunks = 4 + rng.below(4);
         for (int k = 0; k < chunks; ++k) {
             double at = rng.range(0.35, 1.7);
-            mix(s, thump(rate, 0.15, rng.range(160, 260), 90, 0.01, 0.03), at, 0.25 * p.debris * rng.range(0.4, 1));
-            mix(s, grains(rng, rate, GrainSpec{0.03, 900, Env{{0, 1}, {0.03, 0}}, 900, 4000, 0.001, 0.004, 0.5, 0.5}),
+            mix(s, thump(rate, 0.15, rng.range(160, 260), 90, 0.01, 0.03), at,
+                0.25 * p.debris * rng.range(0.4, 1));
+            mix(s,
+                grains(rng, rate,
+                       GrainSpec{0.03, 900, Env{{0, 1}, {0.03, 0}}, 900, 4000, 0.001, 0.004, 0.5, 0.5}),
                 at, 0.3 * p.debris);
         }
     }

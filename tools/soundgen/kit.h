@@ -11,13 +11,13 @@ namespace sg {
 
 // A cloud of tiny decaying partials (gravel crunch, grit, debris, crackle).
 struct GrainSpec {
-    double dur = 0.2;       // seconds over which grains start
-    double rate = 400;      // grains per second where `shape` is 1
-    Env shape{{0, 1}};      // density over time (0..1)
+    double dur = 0.2;   // seconds over which grains start
+    double rate = 400;  // grains per second where `shape` is 1
+    Env shape{{0, 1}};  // density over time (0..1)
     double fLo = 1500, fHi = 6000;
     double tauLo = 0.0005, tauHi = 0.002;
-    double noise = 0.5;     // share of noise in each grain (0 = pure partial)
-    double ampJitter = 1.0; // spread of grain loudness (0 = all equal)
+    double noise = 0.5;      // share of noise in each grain (0 = pure partial)
+    double ampJitter = 1.0;  // spread of grain loudness (0 = all equal)
 };
 Sound grains(Rng& rng, int rate, const GrainSpec& g);
 
@@ -58,15 +58,15 @@ struct VoiceSpec {
     Env f0{{0, 120}};
     Env amp{{0, 0}, {0.02, 1}, {0.4, 0}};
     Env f1{{0, 640}}, f2{{0, 1190}}, f3{{0, 2390}};
-    double bw = 1.0;         // formant bandwidth factor
-    double tilt = 1.0;       // source roll-off, harmonic k gets 1/k^tilt
-    double breath = 0.1;     // noise through the formants
-    double rough = 0.0;      // depth of irregular amplitude modulation
-    double roughRate = 30;   // its speed in Hz
-    double jitter = 0.01;    // pitch wobble (fraction of f0)
-    double vibrato = 0.0;    // regular vibrato depth (fraction)
+    double bw = 1.0;        // formant bandwidth factor
+    double tilt = 1.0;      // source roll-off, harmonic k gets 1/k^tilt
+    double breath = 0.1;    // noise through the formants
+    double rough = 0.0;     // depth of irregular amplitude modulation
+    double roughRate = 30;  // its speed in Hz
+    double jitter = 0.01;   // pitch wobble (fraction of f0)
+    double vibrato = 0.0;   // regular vibrato depth (fraction)
     double vibratoRate = 5;
-    double sub = 0.0;        // period doubling: level of the half-harmonics
+    double sub = 0.0;  // period doubling: level of the half-harmonics
     double maxHarmonicHz = 5000;
 };
 Sound voice(Rng& rng, int rate, const VoiceSpec& v);
@@ -86,12 +86,12 @@ Sound footstep(Rng& rng, int rate, const StepSpec& s);
 struct ShotSpec {
     double crack = 1.0;
     double body = 1.0;
-    double bodyF = 3500;   // opening cutoff of the body
+    double bodyF = 3500;  // opening cutoff of the body
     double bodyTau = 0.09;
-    double low = 1.0;      // thump level
+    double low = 1.0;  // thump level
     double lowF = 60;
     double drive = 2.5;
-    double tail = 1.6;     // seconds of tail
+    double tail = 1.6;  // seconds of tail
     double tailGain = 0.35;
     double echo = 0.3;
 };

@@ -112,15 +112,15 @@ int main(int argc, char** argv) {
     int bad = 0;
     size_t bytes = 0;
     double seconds = 0;
-    std::printf("%-36s %6s %7s %7s %7s %6s %7s  %s\n", "file", "rate", "seconds", "peak", "rms", "seam", "KiB",
-                "check");
+    std::printf("%-36s %6s %7s %7s %7s %6s %7s  %s\n", "file", "rate", "seconds", "peak", "rms", "seam",
+                "KiB", "check");
     for (const Item& it : cat) {
         const Result& r = results[it.path];
         const WavInfo& w = r.info;
         char seam[16] = "-";
         if (it.loop) std::snprintf(seam, sizeof seam, "%.2f", w.seamRatio);
-        std::printf("%-36s %6d %7.2f %7.1f %7.1f %6s %7.0f  %s\n", it.path.c_str(), w.rate, w.seconds, w.peakDb,
-                    w.rmsDb, seam, w.bytes / 1024.0, r.problem.empty() ? "ok" : r.problem.c_str());
+        std::printf("%-36s %6d %7.2f %7.1f %7.1f %6s %7.0f  %s\n", it.path.c_str(), w.rate, w.seconds,
+                    w.peakDb, w.rmsDb, seam, w.bytes / 1024.0, r.problem.empty() ? "ok" : r.problem.c_str());
         if (!r.problem.empty()) ++bad;
         bytes += w.bytes;
         seconds += w.seconds;

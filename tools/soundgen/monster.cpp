@@ -12,8 +12,9 @@ Sound howlVoice(Rng& r, double pitch, double dur) {
     VoiceSpec v;
     v.dur = dur;
     double k = dur / 4.1;
-    v.f0 = Env{{0, 300 * pitch},        {0.25 * k, 420 * pitch}, {0.7 * k, 500 * pitch}, {1.5 * k, 565 * pitch},
-               {2.9 * k, 555 * pitch},  {3.5 * k, 470 * pitch},  {3.85 * k, 380 * pitch}, {4.1 * k, 310 * pitch}};
+    v.f0 =
+        Env{{0, 300 * pitch},       {0.25 * k, 420 * pitch}, {0.7 * k, 500 * pitch},  {1.5 * k, 565 * pitch},
+            {2.9 * k, 555 * pitch}, {3.5 * k, 470 * pitch},  {3.85 * k, 380 * pitch}, {4.1 * k, 310 * pitch}};
     v.amp = Env{{0, 0}, {0.35 * k, 0.8}, {1.2 * k, 1.0}, {3.0 * k, 0.9}, {3.7 * k, 0.5}, {4.1 * k, 0}};
     v.f1 = Env{{0, 380}, {1.0 * k, 560}, {3.0 * k, 600}, {4.1 * k, 420}};
     v.f2 = Env{{0, 850}, {1.0 * k, 1050}, {3.0 * k, 1100}, {4.1 * k, 800}};
@@ -110,9 +111,10 @@ Sound roar(Rng& r) {
     low.f0 = Env{{0, 38}, {0.25, 82}, {0.6, 88}, {1.2, 70}, {1.7, 42}};
     low.breath = 0.1;
     mix(s, voice(r, kRate, low), 0, 0.6);
-    mix(s, shapedNoise(r, kRate, 1.6, Filt::Band, Env{{0, 1800}, {0.4, 2600}, {1.6, 1500}}, 1.5,
-                       Env{{0, 0}, {0.1, 1}, {1.1, 0.7}, {1.6, 0}}),
-        0, 0.25);                                                      // snarl
+    mix(s,
+        shapedNoise(r, kRate, 1.6, Filt::Band, Env{{0, 1800}, {0.4, 2600}, {1.6, 1500}}, 1.5,
+                    Env{{0, 0}, {0.1, 1}, {1.1, 0.7}, {1.6, 0}}),
+        0, 0.25);  // snarl
     apply(s, [](double x, size_t) { return softClip(x, 2.5); });
     addReverb(s, 0.82, 0.4, 0.35, 1.2, 0.03);
     finishOneShot(s, -1, 0.3);
@@ -122,13 +124,19 @@ Sound roar(Rng& r) {
 Sound killBlow(Rng& r) {
     Sound s(kRate, 1.2);
     mix(s, thump(kRate, 0.5, 120, 42, 0.02, 0.07, 0.001), 0, 1.0);
-    mix(s, shapedNoise(r, kRate, 0.3, Filt::Low, Env{{0, 2500}, {0.3, 300}}, 0.8, Env{{0, 1}, {0.3, 0}}), 0, 0.7);
-    mix(s, shapedNoise(r, kRate, 0.2, Filt::Band, Env{{0, 900}, {0.2, 380}}, 2.5, Env{{0, 0}, {0.008, 1}, {0.2, 0}}),
-        0.003, 0.8);                                                   // flesh giving way
-    mix(s, grains(r, kRate, GrainSpec{0.05, 900, Env{{0, 1}, {0.05, 0}}, 1200, 5000, 0.0005, 0.002, 0.5, 0.5}), 0.01,
-        0.6);                                                          // bones
-    mix(s, shapedNoise(r, kRate, 0.015, Filt::High, Env{{0, 1500}}, 0.7, Env{{0, 1}, {0.015, 0}}), 0.012, 0.8);
-    mix(s, thump(kRate, 0.3, 90, 50, 0.02, 0.05), 0.32, 0.35);           // the body drops
+    mix(s, shapedNoise(r, kRate, 0.3, Filt::Low, Env{{0, 2500}, {0.3, 300}}, 0.8, Env{{0, 1}, {0.3, 0}}), 0,
+        0.7);
+    mix(s,
+        shapedNoise(r, kRate, 0.2, Filt::Band, Env{{0, 900}, {0.2, 380}}, 2.5,
+                    Env{{0, 0}, {0.008, 1}, {0.2, 0}}),
+        0.003, 0.8);  // flesh giving way
+    mix(s,
+        grains(r, kRate, GrainSpec{0.05, 900, Env{{0, 1}, {0.05, 0}}, 1200, 5000, 0.0005, 0.002, 0.5, 0.5}),
+        0.01,
+        0.6);  // bones
+    mix(s, shapedNoise(r, kRate, 0.015, Filt::High, Env{{0, 1500}}, 0.7, Env{{0, 1}, {0.015, 0}}), 0.012,
+        0.8);
+    mix(s, thump(kRate, 0.3, 90, 50, 0.02, 0.05), 0.32, 0.35);  // the body drops
     mix(s, cloth(r, kRate, 0.25, 1.0), 0.3, 0.2);
     apply(s, [](double x, size_t) { return softClip(x, 2.0); });
     addReverb(s, 0.75, 0.45, 0.2, 0.6, 0.015);
@@ -139,11 +147,13 @@ Sound killBlow(Rng& r) {
 Sound monsterStep(Rng& r) {
     Sound s(kRate, 0.6);
     mix(s, thump(kRate, 0.3, 85, 40, 0.02, 0.035, 0.004), 0, 1.0);
-    mix(s, shapedNoise(r, kRate, 0.15, Filt::Low, Env{{0, 500}, {0.15, 180}}, 0.8, Env{{0, 0}, {0.005, 1}, {0.15, 0}}),
+    mix(s,
+        shapedNoise(r, kRate, 0.15, Filt::Low, Env{{0, 500}, {0.15, 180}}, 0.8,
+                    Env{{0, 0}, {0.005, 1}, {0.15, 0}}),
         0, 0.8);
     GrainSpec g{0.16, 700, Env{{0, 1}, {0.05, 0.7}, {0.16, 0}}, 800, 4000, 0.0008, 0.003, 0.55, 0.8};
     mix(s, grains(r, kRate, g), 0.004, 0.35);
-    mix(s, scrape(r, kRate, 0.09, 3000, 2.0, 0.7), 0.03, 0.15);        // claws in the gravel
+    mix(s, scrape(r, kRate, 0.09, 3000, 2.0, 0.7), 0.03, 0.15);  // claws in the gravel
     addReverb(s, 0.65, 0.5, 0.12, 0.4, 0.01);
     finishOneShot(s, -2);
     return s;
@@ -152,8 +162,8 @@ Sound monsterStep(Rng& r) {
 }  // namespace
 
 void addMonster(Catalog& c) {
-    c.push_back({"monster/wolf_howl.wav", "distant wolf howl, long and rising, a second wolf answering", false,
-                 wolfHowl});
+    c.push_back({"monster/wolf_howl.wav", "distant wolf howl, long and rising, a second wolf answering",
+                 false, wolfHowl});
     c.push_back({"monster/growl_loop.wav", "the creature breathing and growling, 5 s seamless loop", true,
                  [](Rng& r) {
                      Sound s = growlLoop(r);
@@ -161,10 +171,11 @@ void addMonster(Catalog& c) {
                      return s;
                  }});
     c.push_back({"monster/roar.wav", "the creature's attack roar", false, roar});
-    c.push_back({"monster/kill_hit.wav", "the kill blow: heavy hit, flesh and bone, body falling", false, killBlow});
+    c.push_back(
+        {"monster/kill_hit.wav", "the kill blow: heavy hit, flesh and bone, body falling", false, killBlow});
     for (int k = 1; k <= 2; ++k)
-        c.push_back({"monster/step_" + std::to_string(k) + ".wav", "heavy creature footstep with claws on gravel",
-                     false, monsterStep});
+        c.push_back({"monster/step_" + std::to_string(k) + ".wav",
+                     "heavy creature footstep with claws on gravel", false, monsterStep});
 }
 
 }  // namespace sg

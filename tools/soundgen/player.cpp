@@ -38,7 +38,9 @@ StepSpec crouchStep(Rng& r) {
 }
 
 // A small open-air space around the listener.
-void outdoorAir(Sound& s, double wet) { addReverb(s, 0.55, 0.5, wet, 0.25, 0.008, 0.6); }
+void outdoorAir(Sound& s, double wet) {
+    addReverb(s, 0.55, 0.5, wet, 0.25, 0.008, 0.6);
+}
 
 // A loop of steps spaced evenly, alternating feet a little in weight.
 Sound stepLoop(Rng& r, double len, int steps, StepSpec (*make)(Rng&), double clothLevel) {
@@ -66,8 +68,10 @@ Sound rungHit(Rng& r, double f0, bool foot) {
         mix(s, scrape(r, kRate, 0.06, 2600, 1.2, 0.7), 0.005, 0.25);
     } else {
         // Palm slap and a grip squeeze.
-        mix(s, shapedNoise(r, kRate, 0.03, Filt::Band, Env{{0, 1600}}, 0.9, Env{{0, 1}, {0.004, 0.6}, {0.03, 0}}), 0,
-            0.9);
+        mix(s,
+            shapedNoise(r, kRate, 0.03, Filt::Band, Env{{0, 1600}}, 0.9,
+                        Env{{0, 1}, {0.004, 0.6}, {0.03, 0}}),
+            0, 0.9);
         mix(s, scrape(r, kRate, 0.09, 1200, 0.9, 0.5), 0.02, 0.12);
     }
     return s;
@@ -115,8 +119,8 @@ Sound land(Rng& r) {
     mix(s, thump(kRate, 0.25, 95, 45, 0.02, 0.04, 0.002), 0, 0.8);
     mix(s, cloth(r, kRate, 0.25, 1.0), 0.01, 0.35);
     // Gear jolting on the body.
-    mix(s, grains(r, kRate, GrainSpec{0.08, 150, Env{{0, 1}, {0.08, 0}}, 1800, 4500, 0.002, 0.006, 0.2, 0.6}), 0.02,
-        0.2);
+    mix(s, grains(r, kRate, GrainSpec{0.08, 150, Env{{0, 1}, {0.08, 0}}, 1800, 4500, 0.002, 0.006, 0.2, 0.6}),
+        0.02, 0.2);
     apply(s, [](double v, size_t) { return softClip(v, 1.5); });
     outdoorAir(s, 0.12);
     finishOneShot(s, -1.5);
@@ -179,8 +183,8 @@ void finishLoop(Sound& s, double peakDb) {
 
 void addPlayer(Catalog& c) {
     for (int k = 1; k <= 4; ++k)
-        c.push_back({"player/step_walk_" + std::to_string(k) + ".wav", "walking footstep on earth and gravel", false,
-                     [](Rng& r) {
+        c.push_back({"player/step_walk_" + std::to_string(k) + ".wav", "walking footstep on earth and gravel",
+                     false, [](Rng& r) {
                          Sound s = footstep(r, kRate, walkStep(r));
                          outdoorAir(s, 0.1);
                          finishOneShot(s, -3);
@@ -195,8 +199,8 @@ void addPlayer(Catalog& c) {
                          return s;
                      }});
     for (int k = 1; k <= 2; ++k)
-        c.push_back({"player/step_crouch_" + std::to_string(k) + ".wav", "slow, careful crouched footstep", false,
-                     [](Rng& r) {
+        c.push_back({"player/step_crouch_" + std::to_string(k) + ".wav", "slow, careful crouched footstep",
+                     false, [](Rng& r) {
                          Sound s = footstep(r, kRate, crouchStep(r));
                          outdoorAir(s, 0.1);
                          finishOneShot(s, -5);
@@ -208,8 +212,8 @@ void addPlayer(Catalog& c) {
                      finishLoop(s, -3);
                      return s;
                  }});
-    c.push_back({"player/run_loop.wav", "running: six quick steps with clothing rustle, 2 s seamless loop", true,
-                 [](Rng& r) {
+    c.push_back({"player/run_loop.wav", "running: six quick steps with clothing rustle, 2 s seamless loop",
+                 true, [](Rng& r) {
                      Sound s = stepLoop(r, 2.0, 6, runStep, 0.12);
                      finishLoop(s, -2);
                      return s;
@@ -220,15 +224,16 @@ void addPlayer(Catalog& c) {
                      finishLoop(s, -5);
                      return s;
                  }});
-    c.push_back({"player/climb_loop.wav", "hands and boots on a steel ladder, 1.5 s seamless loop", true,
-                 [](Rng& r) {
-                     Sound s = climbLoop(r);
-                     finishLoop(s, -3);
-                     return s;
-                 }});
+    c.push_back(
+        {"player/climb_loop.wav", "hands and boots on a steel ladder, 1.5 s seamless loop", true, [](Rng& r) {
+             Sound s = climbLoop(r);
+             finishLoop(s, -3);
+             return s;
+         }});
     c.push_back({"player/jump.wav", "jump: short effort breath, push-off and clothing", false, jump});
     c.push_back({"player/land.wav", "landing on earth: heavy thud, gravel and gear", false, land});
-    const char* hurtDesc[] = {"hurt grunt, short \"uh\"", "hurt grunt, strained cry", "hurt grunt, winded groan"};
+    const char* hurtDesc[] = {"hurt grunt, short \"uh\"", "hurt grunt, strained cry",
+                              "hurt grunt, winded groan"};
     for (int k = 0; k < 3; ++k)
         c.push_back({"player/hurt_" + std::to_string(k + 1) + ".wav", hurtDesc[k], false,
                      [k](Rng& r) { return hurt(r, k); }});

@@ -10,7 +10,9 @@ Sound glassBreak(Rng& r);  // impacts.cpp
 
 namespace {
 
-void room(Sound& s, double wet) { addReverb(s, 0.6, 0.5, wet, 0.25, 0.005, 0.7); }
+void room(Sound& s, double wet) {
+    addReverb(s, 0.6, 0.5, wet, 0.25, 0.005, 0.7);
+}
 
 Sound tick(Rng& r, double f, double len, double body) {
     Sound s(kRate, len + 0.1);
@@ -30,10 +32,10 @@ Sound menuClick(Rng& r) {
 
 Sound inventoryToggle(Rng& r) {
     Sound s(kRate, 0.5);
-    mix(s, cloth(r, kRate, 0.22, 1.0), 0, 0.6);                         // pack flap
-    mix(s, click(r, kRate, 2200, 0.18, 1.0), 0.15, 0.8);                // buckle, weapon clack
-    mix(s, grains(r, kRate, GrainSpec{0.08, 120, Env{{0, 1}, {0.08, 0}}, 2500, 6000, 0.004, 0.012, 0.1, 0.5}), 0.17,
-        0.2);
+    mix(s, cloth(r, kRate, 0.22, 1.0), 0, 0.6);           // pack flap
+    mix(s, click(r, kRate, 2200, 0.18, 1.0), 0.15, 0.8);  // buckle, weapon clack
+    mix(s, grains(r, kRate, GrainSpec{0.08, 120, Env{{0, 1}, {0.08, 0}}, 2500, 6000, 0.004, 0.012, 0.1, 0.5}),
+        0.17, 0.2);
     room(s, 0.06);
     finishOneShot(s, -4);
     return s;
@@ -41,14 +43,15 @@ Sound inventoryToggle(Rng& r) {
 
 Sound lightSwitch(Rng& r) {
     Sound s(kRate, 0.5);
-    mix(s, click(r, kRate, 1800, 0.1, 1.2), 0, 1.0);                    // lever thrown
-    mix(s, click(r, kRate, 2700, 0.05, 0.3), 0.016, 0.5);               // latch
-    mix(s, click(r, kRate, 900, 0.2, 1.0), 0.07, 0.45);                 // relay in the panel
+    mix(s, click(r, kRate, 1800, 0.1, 1.2), 0, 1.0);       // lever thrown
+    mix(s, click(r, kRate, 2700, 0.05, 0.3), 0.016, 0.5);  // latch
+    mix(s, click(r, kRate, 900, 0.2, 1.0), 0.07, 0.45);    // relay in the panel
     // The lamps' ballast hums for a moment as they strike.
     Sound hum(kRate, 0.3);
     for (size_t i = 0; i < hum.size(); ++i) {
         double t = hum.t(i);
-        double v = std::sin(kTwoPi * 100 * t) + 0.5 * std::sin(kTwoPi * 200 * t) + 0.3 * std::sin(kTwoPi * 300 * t);
+        double v =
+            std::sin(kTwoPi * 100 * t) + 0.5 * std::sin(kTwoPi * 200 * t) + 0.3 * std::sin(kTwoPi * 300 * t);
         hum.x[i] = v * envAD(t, 0.01, 0.07);
     }
     mix(s, hum, 0.08, 0.12);
@@ -74,9 +77,13 @@ Sound generatorHum(Rng& r) {
     for (int k = 0; k < pulses; ++k) mixWrap(s, pulse, k / fire, pa[size_t(k)]);
     Sound fan = whiteNoise(r, kRate, len);
     Svf fbp, fbp2, elp;
-    applyLoop(fan, 2, [&](double v, size_t) { return fbp.bandpass(v, kRate, 650, 1.2) + 0.4 * fbp2.bandpass(v, kRate, 2400, 2); });
+    applyLoop(fan, 2, [&](double v, size_t) {
+        return fbp.bandpass(v, kRate, 650, 1.2) + 0.4 * fbp2.bandpass(v, kRate, 2400, 2);
+    });
     Biquad exh1 = Biquad::bandpass(kRate, 90, 2.5), exh2 = Biquad::bandpass(kRate, 260, 3.0);
-    applyLoop(s, 3, [&](double v, size_t) { return 1.2 * exh1.tick(v) + 0.8 * exh2.tick(v) + 0.15 * elp.lowpass(v, kRate, 1500); });
+    applyLoop(s, 3, [&](double v, size_t) {
+        return 1.2 * exh1.tick(v) + 0.8 * exh2.tick(v) + 0.15 * elp.lowpass(v, kRate, 1500);
+    });
     for (size_t i = 0; i < s.size(); ++i) {
         double t = s.t(i);
         double hum = 0.25 * std::sin(kTwoPi * 50 * t) + 0.18 * std::sin(kTwoPi * 100 * t + 0.3) +
@@ -121,10 +128,10 @@ Sound doorSlide(Rng& r) {
 
 Sound doorButton(Rng& r) {
     Sound s(kRate, 0.6);
-    mix(s, click(r, kRate, 2000, 0.08, 1.0), 0, 1.0);                   // button pushed in
-    mix(s, click(r, kRate, 2600, 0.05, 0.4), 0.09, 0.5);                // and let go
-    mix(s, click(r, kRate, 800, 0.25, 1.2), 0.14, 0.7);                 // relay
-    mix(s, thump(kRate, 0.2, 110, 60, 0.02, 0.05), 0.2, 0.6);           // the lock lets go
+    mix(s, click(r, kRate, 2000, 0.08, 1.0), 0, 1.0);          // button pushed in
+    mix(s, click(r, kRate, 2600, 0.05, 0.4), 0.09, 0.5);       // and let go
+    mix(s, click(r, kRate, 800, 0.25, 1.2), 0.14, 0.7);        // relay
+    mix(s, thump(kRate, 0.2, 110, 60, 0.02, 0.05), 0.2, 0.6);  // the lock lets go
     room(s, 0.15);
     finishOneShot(s, -3);
     return s;
@@ -150,7 +157,7 @@ Sound boatEngine(Rng& r) {
         Biquad lp = Biquad::lowpass(kRate, 3000);
         apply(st, [&](double v, size_t) { return lp.tick(v); });
         mix(s, st, 0, 0.35);
-        for (int k = 0; k < 9; ++k)                                     // compression strokes
+        for (int k = 0; k < 9; ++k)  // compression strokes
             mix(s, thump(kRate, 0.1, 90, 55, 0.01, 0.03), 0.05 + k / 7.5, 0.5);
     }
     // Engine firing: the rate curve, then one burst per firing.
@@ -176,7 +183,8 @@ Sound boatEngine(Rng& r) {
         t += dt;
     }
     // Exhaust and cowling resonances over the bursts.
-    Biquad r1 = Biquad::bandpass(kRate, 160, 2.0), r2 = Biquad::bandpass(kRate, 480, 2.5), r3 = Biquad::lowpass(kRate, 2200);
+    Biquad r1 = Biquad::bandpass(kRate, 160, 2.0), r2 = Biquad::bandpass(kRate, 480, 2.5),
+           r3 = Biquad::lowpass(kRate, 2200);
     apply(s, [&](double v, size_t) { return r3.tick(v) * 0.4 + 1.4 * r1.tick(v) + 0.8 * r2.tick(v); });
     // Gearbox whine following the engine speed, and the propeller churning water.
     {
@@ -189,7 +197,8 @@ Sound boatEngine(Rng& r) {
             double f = rate(tt) * 12.0;
             ph += kTwoPi * f / kRate;
             double on = smoothstep((tt - 1.3) / 0.6);
-            double churn = ch.lowpass(r.bi(), kRate, 900, 0.7) * smoothstep((tt - 1.8) / 1.5) * (0.7 + 0.3 * fl(tt));
+            double churn =
+                ch.lowpass(r.bi(), kRate, 900, 0.7) * smoothstep((tt - 1.8) / 1.5) * (0.7 + 0.3 * fl(tt));
             w.x[i] = on * 0.05 * std::sin(ph) + 0.5 * churn;
         }
         mix(s, w, 0, 1.0);
@@ -203,17 +212,19 @@ Sound boatEngine(Rng& r) {
 
 Sound crateBreak(Rng& r) {
     Sound s(kRate, 1.5);
-    for (int k = 0; k < 5; ++k) {                                       // boards cracking apart
+    for (int k = 0; k < 5; ++k) {  // boards cracking apart
         double at = k == 0 ? 0.0 : r.range(0.005, 0.14);
         double f0 = r.range(240, 650);
         mix(s, modal(r, kRate, 0.3, modeSet(r, f0, {1.0, 2.31, 3.89, 5.12}, 0.05, 0.05, 0.5), 0.0005), at,
             r.range(0.4, 0.8));
-        mix(s, shapedNoise(r, kRate, 0.03, Filt::Band, Env{{0, r.range(900, 1800)}}, 1.0, Env{{0, 1}, {0.03, 0}}), at,
-            0.6);
+        mix(s,
+            shapedNoise(r, kRate, 0.03, Filt::Band, Env{{0, r.range(900, 1800)}}, 1.0,
+                        Env{{0, 1}, {0.03, 0}}),
+            at, 0.6);
     }
     GrainSpec sp{0.45, 700, Env{{0, 1}, {0.1, 0.6}, {0.45, 0}}, 900, 5000, 0.0008, 0.004, 0.5, 0.9};
-    mix(s, grains(r, kRate, sp), 0.003, 0.4);                           // splinters
-    for (int k = 0; k < 6; ++k) {                                       // pieces landing
+    mix(s, grains(r, kRate, sp), 0.003, 0.4);  // splinters
+    for (int k = 0; k < 6; ++k) {              // pieces landing
         double at = r.range(0.25, 1.0);
         double f0 = r.range(300, 700);
         mix(s, modal(r, kRate, 0.2, modeSet(r, f0, {1.0, 2.31, 3.89}, 0.03, 0.05, 0.5), 0.0008), at,
@@ -230,8 +241,8 @@ Sound crateBreak(Rng& r) {
 
 void addUi(Catalog& c) {
     c.push_back({"ui/click.wav", "menu button click: soft low tock", false, menuClick});
-    c.push_back({"ui/inventory_toggle.wav", "inventory opened or closed, weapon switched: pack flap and clack", false,
-                 inventoryToggle});
+    c.push_back({"ui/inventory_toggle.wav",
+                 "inventory opened or closed, weapon switched: pack flap and clack", false, inventoryToggle});
     c.push_back({"ui/inventory_row.wav", "inventory row step: tick", false, [](Rng& r) {
                      Sound s = tick(r, 1400, 0.06, 0.2);
                      room(s, 0.05);
@@ -252,7 +263,8 @@ void addUi(Catalog& c) {
 }
 
 void addWorld(Catalog& c) {
-    c.push_back({"world/light_switch.wav", "heavy light switch thrown, relay, lamps humming on", false, lightSwitch});
+    c.push_back(
+        {"world/light_switch.wav", "heavy light switch thrown, relay, lamps humming on", false, lightSwitch});
     c.push_back({"world/generator_hum.wav", "control-room diesel generator running, 4 s seamless loop", true,
                  [](Rng& r) {
                      Sound s = generatorHum(r);
@@ -265,11 +277,12 @@ void addWorld(Catalog& c) {
                      finishLoop(s, -3);
                      return s;
                  }});
-    c.push_back({"world/door_button.wav", "door button pressed, relay and lock releasing", false, doorButton});
+    c.push_back(
+        {"world/door_button.wav", "door button pressed, relay and lock releasing", false, doorButton});
     c.push_back({"world/boat_engine.wav", "boat outboard: starter, engine catches, revs and runs", false,
                  boatEngine});
-    c.push_back({"world/crate_break.wav", "wooden crate smashed: cracking boards, splinters, pieces landing", false,
-                 crateBreak});
+    c.push_back({"world/crate_break.wav", "wooden crate smashed: cracking boards, splinters, pieces landing",
+                 false, crateBreak});
     c.push_back({"world/glass_break.wav", "a small pane or lamp glass breaking", false, [](Rng& r) {
                      Sound s = glassBreak(r);
                      return s;

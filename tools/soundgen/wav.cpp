@@ -20,7 +20,9 @@ uint32_t get32(const std::string& b, size_t o) {
     return uint32_t(uint8_t(b[o])) | uint32_t(uint8_t(b[o + 1])) << 8 | uint32_t(uint8_t(b[o + 2])) << 16 |
            uint32_t(uint8_t(b[o + 3])) << 24;
 }
-uint16_t get16(const std::string& b, size_t o) { return uint16_t(uint8_t(b[o]) | uint8_t(b[o + 1]) << 8); }
+uint16_t get16(const std::string& b, size_t o) {
+    return uint16_t(uint8_t(b[o]) | uint8_t(b[o + 1]) << 8);
+}
 
 }  // namespace
 
@@ -54,24 +56,39 @@ bool writeWav(const std::string& path, const Sound& s) {
 WavInfo readWavInfo(const std::string& path) {
     WavInfo w;
     std::ifstream f(path, std::ios::binary);
-    if (!f) { w.error = "cannot open"; return w; }
+    if (!f) {
+        w.error = "cannot open";
+        return w;
+    }
     std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     w.bytes = b.size();
     if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) {
         w.error = "not RIFF/WAVE";
         return w;
     }
-    if (get32(b, 4) + 8 != b.size()) { w.error = "RIFF size does not match the file"; return w; }
+    if (get32(b, 4) + 8 != b.size()) {
+        w.error = "RIFF size does not match the file";
+        return w;
+    }
     size_t o = 12;
     bool haveFmt = false;
     size_t dataOff = 0, dataLen = 0;
     while (o + 8 <= b.size()) {
         std::string id = b.substr(o, 4);
         size_t len = get32(b, o + 4);
-        if (o + 8 + len > b.size()) { w.error = "chunk '" + id + "' runs past the end"; return w; }
+        if (o + 8 + len > b.size()) {
+            w.error = "chunk '" + id + "' runs past the end";
+            return w;
+        }
         if (id == "fmt ") {
-            if (len < 16) { w.error = "short fmt chunk"; return w; }
-            if (get16(b, o + 8) != 1) { w.error = "not PCM"; return w; }
+            if (len < 16) {
+                w.error = "short fmt chunk";
+                return w;
+            }
+            if (get16(b, o + 8) != 1) {
+                w.error = "not PCM";
+                return w;
+            }
             w.channels = get16(b, o + 10);
             w.rate = int(get32(b, o + 12));
             uint32_t byteRate = get32(b, o + 16);
@@ -88,13 +105,31 @@ WavInfo readWavInfo(const std::string& path) {
         }
         o += 8 + len + (len & 1);
     }
-    if (!haveFmt) { w.error = "no fmt chunk"; return w; }
-    if (dataOff == 0) { w.error = "no data chunk"; return w; }
-    if (w.bits != 16 || w.channels != 1) { w.error = "not 16-bit mono"; return w; }
-    if (dataLen % 2 != 0) { w.error = "odd data size"; return w; }
-    if (dataOff + dataLen != b.size()) { w.error = "data chunk size does not match the file"; return w; }
+    if (!haveFmt) {
+        w.error = "no fmt chunk";
+        return w;
+    }
+    if (dataOff == 0) {
+        w.error = "no data chunk";
+        return w;
+    }
+    if (w.bits != 16 || w.channels != 1) {
+        w.error = "not 16-bit mono";
+        return w;
+    }
+    if (dataLen % 2 != 0) {
+        w.error = "odd data size";
+        return w;
+    }
+    if (dataOff + dataLen != b.size()) {
+        w.error = "data chunk size does not match the file";
+        return w;
+    }
     w.frames = dataLen / 2;
-    if (w.frames == 0) { w.error = "no samples"; return w; }
+    if (w.frames == 0) {
+        w.error = "no samples";
+        return w;
+    }
     w.seconds = double(w.frames) / w.rate;
     std::vector<double> x(w.frames);
     double pk = 0, e = 0;

@@ -13,7 +13,7 @@ bool writeWav(const std::string& path, const Sound& s);
 
 struct WavInfo {
     bool ok = false;
-    std::string error;    // why the file is not valid, when !ok
+    std::string error;  // why the file is not valid, when !ok
     int rate = 0;
     int channels = 0;
     int bits = 0;

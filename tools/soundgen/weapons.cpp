@@ -20,14 +20,16 @@ Sound rack(Rng& r, double slideLen, double clickF, double weight) {
 }
 
 // A small room-less handling space, close to the ear.
-void handling(Sound& s) { addReverb(s, 0.5, 0.6, 0.06, 0.15, 0.004, 0.5); }
+void handling(Sound& s) {
+    addReverb(s, 0.5, 0.6, 0.06, 0.15, 0.004, 0.5);
+}
 
 Sound shellInsert(Rng& r) {
     Sound s(kRate, 0.35);
     mix(s, scrape(r, kRate, 0.05, 1900, 1.1, 0.5), 0, 0.35);        // hull along the loading gate
-    mix(s, click(r, kRate, 3600, 0.1, 0.5), 0.045, 0.6);             // past the shell stop
-    mix(s, thump(kRate, 0.06, 300, 160, 0.008, 0.012), 0.05, 0.4);   // thumb pushes home
-    mix(s, click(r, kRate, 5200, 0.05, 0.0), 0.07, 0.25);            // follower spring
+    mix(s, click(r, kRate, 3600, 0.1, 0.5), 0.045, 0.6);            // past the shell stop
+    mix(s, thump(kRate, 0.06, 300, 160, 0.008, 0.012), 0.05, 0.4);  // thumb pushes home
+    mix(s, click(r, kRate, 5200, 0.05, 0.0), 0.07, 0.25);           // follower spring
     return s;
 }
 
@@ -53,15 +55,15 @@ Sound lastShell(Rng& r) {
 
 Sound rifleReload(Rng& r) {
     Sound s(kRate, 1.7);
-    mix(s, click(r, kRate, 3100, 0.12, 0.4), 0.0, 0.7);                 // magazine release
-    mix(s, scrape(r, kRate, 0.16, 2300, 1.2, 0.6), 0.03, 0.4);          // magazine out
-    mix(s, cloth(r, kRate, 0.3, 0.7), 0.25, 0.25);                      // hand to the pouch
-    mix(s, scrape(r, kRate, 0.11, 2100, 1.2, 0.6), 0.68, 0.4);          // new magazine in
-    mix(s, click(r, kRate, 2400, 0.18, 1.0), 0.79, 1.0);                // seated
+    mix(s, click(r, kRate, 3100, 0.12, 0.4), 0.0, 0.7);         // magazine release
+    mix(s, scrape(r, kRate, 0.16, 2300, 1.2, 0.6), 0.03, 0.4);  // magazine out
+    mix(s, cloth(r, kRate, 0.3, 0.7), 0.25, 0.25);              // hand to the pouch
+    mix(s, scrape(r, kRate, 0.11, 2100, 1.2, 0.6), 0.68, 0.4);  // new magazine in
+    mix(s, click(r, kRate, 2400, 0.18, 1.0), 0.79, 1.0);        // seated
     mix(s, thump(kRate, 0.08, 240, 130, 0.01, 0.02), 0.79, 0.4);
-    mix(s, scrape(r, kRate, 0.08, 3300, 1.5, 0.5), 1.08, 0.4);          // charging handle back
+    mix(s, scrape(r, kRate, 0.08, 3300, 1.5, 0.5), 1.08, 0.4);  // charging handle back
     mix(s, click(r, kRate, 2900, 0.1, 0.4), 1.15, 0.6);
-    mix(s, click(r, kRate, 2000, 0.22, 1.4), 1.3, 1.0);                 // bolt slams forward
+    mix(s, click(r, kRate, 2000, 0.22, 1.4), 1.3, 1.0);  // bolt slams forward
     mix(s, thump(kRate, 0.1, 220, 110, 0.01, 0.025), 1.3, 0.5);
     handling(s);
     finishOneShot(s, -2);
@@ -72,13 +74,17 @@ Sound draw(Rng& r, bool hide) {
     Sound s(kRate, 0.6);
     if (!hide) {
         mix(s, cloth(r, kRate, 0.3, 1.0), 0, 0.5);
-        mix(s, grains(r, kRate, GrainSpec{0.12, 120, Env{{0, 1}, {0.12, 0.2}}, 2500, 6000, 0.004, 0.015, 0.1, 0.5}),
-            0.15, 0.25);                                               // sling swivels
-        mix(s, click(r, kRate, 2300, 0.2, 1.0), 0.3, 0.8);             // into the hands
+        mix(s,
+            grains(r, kRate,
+                   GrainSpec{0.12, 120, Env{{0, 1}, {0.12, 0.2}}, 2500, 6000, 0.004, 0.015, 0.1, 0.5}),
+            0.15, 0.25);                                    // sling swivels
+        mix(s, click(r, kRate, 2300, 0.2, 1.0), 0.3, 0.8);  // into the hands
         mix(s, scrape(r, kRate, 0.05, 2800, 1.4, 0.5), 0.27, 0.2);
     } else {
         mix(s, click(r, kRate, 2100, 0.15, 0.8), 0.0, 0.6);
-        mix(s, grains(r, kRate, GrainSpec{0.1, 100, Env{{0, 1}, {0.1, 0.2}}, 2500, 6000, 0.004, 0.012, 0.1, 0.5}),
+        mix(s,
+            grains(r, kRate,
+                   GrainSpec{0.1, 100, Env{{0, 1}, {0.1, 0.2}}, 2500, 6000, 0.004, 0.012, 0.1, 0.5}),
             0.03, 0.2);
         mix(s, cloth(r, kRate, 0.35, 0.9), 0.04, 0.5);
     }
@@ -107,9 +113,9 @@ Sound grenadeThrow(Rng& r) {
 
 Sound grenadePin(Rng& r) {
     Sound s(kRate, 0.6);
-    mix(s, scrape(r, kRate, 0.07, 4200, 3.0, 0.7), 0, 0.4);           // pin drawn through the fuse
+    mix(s, scrape(r, kRate, 0.07, 4200, 3.0, 0.7), 0, 0.4);  // pin drawn through the fuse
     mix(s, modal(r, kRate, 0.5, modeSet(r, 2350, kBarRatios, 0.12, 0.01, 0.4)), 0.07, 0.35);  // ring swings
-    mix(s, click(r, kRate, 3300, 0.25, 0.6), 0.2, 0.9);               // lever springs off
+    mix(s, click(r, kRate, 3300, 0.25, 0.6), 0.2, 0.9);  // lever springs off
     mix(s, modal(r, kRate, 0.4, modeSet(r, 1750, kBarRatios, 0.08, 0.02, 0.5)), 0.2, 0.25);
     handling(s);
     finishOneShot(s, -4);
@@ -123,14 +129,17 @@ Sound shellDrop(Rng& r, bool brass) {
     for (int k = 0; k < 6 && a > 0.08; ++k) {
         Sound hit(kRate, 0.4);
         if (brass) {
-            mix(hit, modal(r, kRate, 0.4, modeSet(r, r.range(3600, 4200), kBarRatios, 0.09, 0.01, 0.45)), 0, 0.6);
+            mix(hit, modal(r, kRate, 0.4, modeSet(r, r.range(3600, 4200), kBarRatios, 0.09, 0.01, 0.45)), 0,
+                0.6);
             mix(hit, click(r, kRate, 5000, 0.02, 0.2), 0, 0.4);
         } else {
-            mix(hit, modal(r, kRate, 0.2, modeSet(r, r.range(1500, 1900), kBarRatios, 0.015, 0.03, 0.3)), 0, 0.6);
+            mix(hit, modal(r, kRate, 0.2, modeSet(r, r.range(1500, 1900), kBarRatios, 0.015, 0.03, 0.3)), 0,
+                0.6);
             mix(hit, modal(r, kRate, 0.2, {{r.range(4300, 4700), 0.02, 0.25}}), 0, 1.0);  // brass head
             mix(hit, thump(kRate, 0.05, 420, 260, 0.005, 0.008), 0, 0.4);
         }
-        mix(hit, shapedNoise(r, kRate, 0.02, Filt::Band, Env{{0, 2500}}, 0.8, Env{{0, 1}, {0.02, 0}}), 0, 0.3);
+        mix(hit, shapedNoise(r, kRate, 0.02, Filt::Band, Env{{0, 2500}}, 0.8, Env{{0, 1}, {0.02, 0}}), 0,
+            0.3);
         mix(s, hit, t, a);
         t += gap;
         gap *= r.range(0.55, 0.7);
@@ -162,12 +171,14 @@ Sound meleeSwing(Rng& r) {
 Sound meleeHit(Rng& r) {
     Sound s(kRate, 0.5);
     mix(s, thump(kRate, 0.2, 170, 75, 0.012, 0.025, 0.0015), 0, 1.0);
-    mix(s, shapedNoise(r, kRate, 0.05, Filt::Band, Env{{0, 1800}}, 0.7, Env{{0, 1}, {0.006, 0.5}, {0.05, 0}}), 0, 0.6);
-    mix(s, shapedNoise(r, kRate, 0.16, Filt::Band, Env{{0, 1100}, {0.16, 450}}, 2.5,
-                       Env{{0, 0}, {0.01, 1}, {0.05, 0.5}, {0.16, 0}}),
-        0.005, 0.7);                                                   // wet give of the flesh
+    mix(s, shapedNoise(r, kRate, 0.05, Filt::Band, Env{{0, 1800}}, 0.7, Env{{0, 1}, {0.006, 0.5}, {0.05, 0}}),
+        0, 0.6);
+    mix(s,
+        shapedNoise(r, kRate, 0.16, Filt::Band, Env{{0, 1100}, {0.16, 450}}, 2.5,
+                    Env{{0, 0}, {0.01, 1}, {0.05, 0.5}, {0.16, 0}}),
+        0.005, 0.7);  // wet give of the flesh
     mix(s, grains(r, kRate, GrainSpec{0.03, 600, Env{{0, 1}, {0.03, 0}}, 900, 3000, 0.0008, 0.003, 0.4, 0.6}),
-        0.004, 0.3);                                                   // something cracks
+        0.004, 0.3);  // something cracks
     apply(s, [](double v, size_t) { return softClip(v, 1.6); });
     addReverb(s, 0.5, 0.5, 0.06, 0.2);
     finishOneShot(s, -1.5);
@@ -176,8 +187,8 @@ Sound meleeHit(Rng& r) {
 
 Sound dryFire(Rng& r) {
     Sound s(kRate, 0.2);
-    mix(s, click(r, kRate, 4100, 0.05, 0.2), 0, 0.6);                  // trigger breaks
-    mix(s, click(r, kRate, 2600, 0.12, 0.9), 0.012, 1.0);              // hammer falls on nothing
+    mix(s, click(r, kRate, 4100, 0.05, 0.2), 0, 0.6);      // trigger breaks
+    mix(s, click(r, kRate, 2600, 0.12, 0.9), 0.012, 1.0);  // hammer falls on nothing
     handling(s);
     finishOneShot(s, -4);
     return s;
@@ -186,8 +197,8 @@ Sound dryFire(Rng& r) {
 }  // namespace
 
 void addWeapons(Catalog& c) {
-    c.push_back({"weapons/shotgun_fire.wav", "pump shotgun shot: heavy blast with a rolling outdoor tail", false,
-                 [](Rng& r) {
+    c.push_back({"weapons/shotgun_fire.wav", "pump shotgun shot: heavy blast with a rolling outdoor tail",
+                 false, [](Rng& r) {
                      ShotSpec p;
                      p.body = 1.2;
                      p.bodyF = 3000;
@@ -209,8 +220,8 @@ void addWeapons(Catalog& c) {
                      finishOneShot(s, -3);
                      return s;
                  }});
-    c.push_back({"weapons/shell_insert_last.wav", "last shell pushed in, then the pump closes the action", false,
-                 lastShell});
+    c.push_back({"weapons/shell_insert_last.wav", "last shell pushed in, then the pump closes the action",
+                 false, lastShell});
     c.push_back({"weapons/dry_fire.wav", "empty weapon: trigger and hammer click", false, dryFire});
     c.push_back({"weapons/rifle_fire.wav", "rifle shot: sharp crack with echoes", false, [](Rng& r) {
                      ShotSpec p;
@@ -262,18 +273,19 @@ void addWeapons(Catalog& c) {
                      finishOneShot(s, -1, 0.5);
                      return s;
                  }});
-    c.push_back({"weapons/explosion_3.wav", "explosion with heavy debris and a burning crackle", false, [](Rng& r) {
-                     BlastSpec p;
-                     p.bodyTau = 0.3;
-                     p.subF = 50;
-                     p.debris = 1.5;
-                     p.rumble = 0.9;
-                     p.crackle = 1.0;
-                     p.dur = 3.4;
-                     Sound s = explosion(r, kRate, p);
-                     finishOneShot(s, -1, 0.5);
-                     return s;
-                 }});
+    c.push_back(
+        {"weapons/explosion_3.wav", "explosion with heavy debris and a burning crackle", false, [](Rng& r) {
+             BlastSpec p;
+             p.bodyTau = 0.3;
+             p.subF = 50;
+             p.debris = 1.5;
+             p.rumble = 0.9;
+             p.crackle = 1.0;
+             p.dur = 3.4;
+             Sound s = explosion(r, kRate, p);
+             finishOneShot(s, -1, 0.5);
+             return s;
+         }});
     c.push_back({"weapons/shell_drop_1.wav", "spent shotgun shell bouncing on the ground", false,
                  [](Rng& r) { return shellDrop(r, false); }});
     c.push_back({"weapons/shell_drop_2.wav", "spent brass case ringing as it bounces", false,
