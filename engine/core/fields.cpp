@@ -1,8 +1,17 @@
 #include "engine/core/fields.h"
 
-#include <cstdio>
-
 namespace engine {
+
+namespace {
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
 
 namespace fields {
 
@@ -46,14 +55,16 @@ OrderedJson FieldTraits<math::Quat>::write(const math::Quat& q) {
 
 std::string FieldTraits<Color>::read(Color& c, const nlohmann::json& j, LoadContext&) {
     if (j.is_string()) {
-        std::string s = j.get<std::string>();
-        unsigned r = 0, g = 0, b = 0, a = 255;
-        bool ok = false;
-        if (s.size() == 7 && s[0] == '#') ok = std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b) == 3;
-        if (s.size() == 9 && s[0] == '#')
-            ok = std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a) == 4;
+        const std::string& s = j.get_ref<const std::string&>();
+        unsigned ch[4] = {0, 0, 0, 255};
+        bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#';
+        for (size_t i = 0; ok && 1 + 2 * i < s.size(); ++i) {
+            int hi = hex_digit(s[1 + 2 * i]), lo = hex_digit(s[2 + 2 * i]);
+            ok = hi >= 0 && lo >= 0;
+            ch[i] = static_cast<unsigned>(hi * 16 + lo);
+        }
         if (!ok) return fields::type_error(j, "a colour \"#rrggbb\" or \"#rrggbbaa\"");
-        c = Color(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+        c = Color(ch[0] / 255.0f, ch[1] / 255.0f, ch[2] / 255.0f, ch[3] / 255.0f);
         return {};
     }
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
