@@ -32,12 +32,12 @@ std::recursive_mutex& table_mutex() {
 }  // namespace
 
 const FieldInfo* ClassInfo::field(std::string_view name) const {
-    auto it = field_index_.find(std::string(name));
+    auto it = field_index_.find(name);
     return it == field_index_.end() ? nullptr : &fields_[it->second];
 }
 
 const OpInfo* ClassInfo::op(std::string_view name) const {
-    auto it = ops_.find(std::string(name));
+    auto it = ops_.find(name);
     return it == ops_.end() ? nullptr : &it->second;
 }
 

@@ -29,11 +29,24 @@ namespace engine {
 
 using Json = nlohmann::json;
 
+// Sets one field of a fresh component to a value read earlier.
+using FieldReplay = std::function<void(Component&)>;
+
 struct FieldInfo {
     std::string name;
     std::string kind;
     std::function<std::string(Component&, const Json&, LoadContext&)> read;  // "" on success
     std::function<OrderedJson(const Component&)> write;
+    // Reads like `read` and, on success, hands back in `replay` a step that gives another fresh
+    // component of the class the same value without reading the data again (left empty for values
+    // that cannot be copied). Only valid when the read resolved no object reference.
+    std::function<std::string(Component&, const Json&, LoadContext&, FieldReplay* replay)> prepare;
+};
+
+// Lookups by string_view in maps keyed by std::string, without building a key.
+struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
 enum class ArgKind { None, Bool, Int, Float, String };
@@ -65,8 +78,8 @@ private:
     std::type_index type_;
     std::function<std::unique_ptr<Component>()> factory_;
     std::vector<FieldInfo> fields_;
-    std::unordered_map<std::string, size_t> field_index_;
-    std::unordered_map<std::string, OpInfo> ops_;
+    std::unordered_map<std::string, size_t, StringHash, std::equal_to<>> field_index_;
+    std::unordered_map<std::string, OpInfo, StringHash, std::equal_to<>> ops_;
     bool has_update_ = false;
     bool has_late_update_ = false;
     std::string base_;
@@ -90,6 +103,15 @@ public:
             return Traits::read(static_cast<T&>(c).*member, j, ctx);
         };
         f.write = [member](const Component& c) { return Traits::write(static_cast<const T&>(c).*member); };
+        f.prepare = [member](Component& c, const Json& j, LoadContext& ctx, FieldReplay* replay) {
+            M& slot = static_cast<T&>(c).*member;
+            std::string err = Traits::read(slot, j, ctx);
+            if constexpr (std::is_copy_assignable_v<M>) {
+                if (err.empty())
+                    *replay = [member, v = slot](Component& o) { static_cast<T&>(o).*member = v; };
+            }
+            return err;
+        };
         add_field(std::move(f));
     }
 
@@ -107,6 +129,16 @@ public:
             return err;
         };
         f.write = [get](const Component& c) { return Traits::write(get(static_cast<const T&>(c))); };
+        f.prepare = [set](Component& c, const Json& j, LoadContext& ctx, FieldReplay* replay) {
+            V v{};
+            std::string err = Traits::read(v, j, ctx);
+            if (err.empty()) {
+                set(static_cast<T&>(c), v);
+                if constexpr (std::is_copy_constructible_v<V>)
+                    *replay = [set, v](Component& o) { set(static_cast<T&>(o), v); };
+            }
+            return err;
+        };
         add_field(std::move(f));
     }
 

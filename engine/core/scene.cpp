@@ -102,6 +102,7 @@ const std::set<std::string> kOverrideKeys = {"path",   "name",     "tag",      "
 SceneBuilder::SceneBuilder(Scene& scene, bool live) : scene_(scene), live_(live) {}
 
 GameObject* SceneBuilder::resolve_object(std::string_view path, std::string* error) {
+    ++resolves_;
     GameObject* found = nullptr;
     if (current_scope_) {
         Transform* t = path == "." ? &current_scope_->transform() : current_scope_->transform().find(path);
@@ -127,7 +128,7 @@ std::string SceneBuilder::where(const std::string& file, const GameObject* o) co
     return file + ": object '" + (o ? o->path() : std::string("?")) + "'";
 }
 
-Status SceneBuilder::apply_basics(GameObject& o, const Json& j, const std::string& file) {
+Status SceneBuilder::apply_basics(GameObject& o, const Json& j, const std::string& file, ObjectBasics* rec) {
     auto fail = [&](const std::string& key, const std::string& detail) {
         return Status::fail(where(file, &o) + ", field '" + key + "': " + detail);
     };
@@ -138,19 +139,23 @@ Status SceneBuilder::apply_basics(GameObject& o, const Json& j, const std::strin
     if (j.contains("tag")) {
         if (!j["tag"].is_string()) return fail("tag", fields::type_error(j["tag"], "a text"));
         o.set_tag(j["tag"].get<std::string>());
+        if (rec) rec->tag = o.tag();
     }
     if (j.contains("layer")) {
         if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
             return fail("layer", fields::type_error(j["layer"], "a layer number 0 to 31"));
         o.set_layer(j["layer"].get<int>());
+        if (rec) rec->layer = j["layer"].get<int>();
     }
     if (j.contains("active")) {
         if (!j["active"].is_boolean()) return fail("active", fields::type_error(j["active"], "a bool"));
         o.set_active_initial(j["active"].get<bool>());
+        if (rec) rec->active = j["active"].get<bool>();
     }
     if (j.contains("static")) {
         if (!j["static"].is_boolean()) return fail("static", fields::type_error(j["static"], "a bool"));
         o.set_static(j["static"].get<bool>());
+        if (rec) rec->is_static = j["static"].get<bool>();
     }
     DummyContext none;
     if (j.contains("position")) {
@@ -158,12 +163,14 @@ Status SceneBuilder::apply_basics(GameObject& o, const Json& j, const std::strin
         std::string err = FieldTraits<math::Vec3>::read(p, j["position"], none);
         if (!err.empty()) return fail("position", err);
         o.transform().set_local_position(p);
+        if (rec) rec->position = p;
     }
     if (j.contains("rotation")) {
         math::Quat q;
         std::string err = FieldTraits<math::Quat>::read(q, j["rotation"], none);
         if (!err.empty()) return fail("rotation", err);
         o.transform().set_local_rotation(q);
+        if (rec) rec->rotation = q;
     }
     if (j.contains("scale")) {
         math::Vec3 s;
@@ -176,12 +183,23 @@ Status SceneBuilder::apply_basics(GameObject& o, const Json& j, const std::strin
         }
         if (!err.empty()) return fail("scale", err);
         o.transform().set_local_scale(s);
+        if (rec) rec->scale = s;
     }
     return Status::ok();
 }
 
+void SceneBuilder::set_basics(GameObject& o, const ObjectBasics& b) {
+    if (b.tag) o.set_tag(*b.tag);
+    if (b.layer) o.set_layer(*b.layer);
+    if (b.active) o.set_active_initial(*b.active);
+    if (b.is_static) o.set_static(*b.is_static);
+    if (b.position) o.transform().set_local_position(*b.position);
+    if (b.rotation) o.transform().set_local_rotation(*b.rotation);
+    if (b.scale) o.transform().set_local_scale(*b.scale);
+}
+
 Status SceneBuilder::add_component(GameObject& o, const Json& spec, const std::string& file,
-                                   GameObject* scope) {
+                                   GameObject* scope, PlannedComponent* rec) {
     if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
         return Status::fail(where(file, &o) + ", field 'components': each component needs a \"type\"");
     std::string type = spec["type"].get<std::string>();
@@ -194,23 +212,26 @@ Status SceneBuilder::add_component(GameObject& o, const Json& spec, const std::s
                                 "': unknown key (expected type, enabled, fields)");
     Component* c = o.attach(info->create(), *info, false);
     created_.push_back(c);
+    if (rec) rec->info = info;
     if (spec.contains("enabled")) {
         if (!spec["enabled"].is_boolean())
             return Status::fail(where(file, &o) + ", component '" + type +
                                 "', field 'enabled': " + fields::type_error(spec["enabled"], "a bool"));
         initial_enabled_.push_back({c, spec["enabled"].get<bool>()});
+        if (rec) rec->enabled = spec["enabled"].get<bool>();
     }
     if (spec.contains("fields")) {
         if (!spec["fields"].is_object())
             return Status::fail(where(file, &o) + ", component '" + type +
                                 "', field 'fields': " + fields::type_error(spec["fields"], "an object"));
-        pending_.push_back(PendingFields{c, &spec["fields"], file, scope});
+        pending_.push_back(PendingFields{c, &spec["fields"], &file, scope, nullptr, rec});
+        if (rec) rec->has_fields = true;
     }
     return Status::ok();
 }
 
 Status SceneBuilder::build_object(const Json& j, GameObject* parent, GameObject* scope,
-                                  const std::string& file, GameObject** out, int depth) {
+                                  const std::string& file, GameObject** out, int depth, PlannedObject* rec) {
     if (depth > 64)
         return Status::fail(file + ": objects nested too deeply (templates including themselves?)");
     if (!j.is_object()) return Status::fail(file + ": each object must be a JSON object");
@@ -220,6 +241,8 @@ Status SceneBuilder::build_object(const Json& j, GameObject* parent, GameObject*
                                 "': unknown key");
     GameObject* o = nullptr;
     if (j.contains("template")) {
+        if (rec) rec->instance = &j;
+        rec = nullptr;  // the instance is built from its data every time
         if (!j["template"].is_string())
             return Status::fail(
                 file + ": object '" + j.value("name", std::string("?")) +
@@ -243,14 +266,17 @@ Status SceneBuilder::build_object(const Json& j, GameObject* parent, GameObject*
                                 "', field 'overrides': only template instances take overrides");
         o = scene_.create(j.value("name", std::string("GameObject")));
         if (parent) o->set_parent_internal(parent);
-        Status s = apply_basics(*o, j, file);
+        Status s = apply_basics(*o, j, file, rec ? &rec->basics : nullptr);
         if (!s) return s;
+        if (rec) rec->name = o->name();
         if (j.contains("components")) {
             if (!j["components"].is_array())
                 return Status::fail(where(file, o) +
                                     ", field 'components': " + fields::type_error(j["components"], "a list"));
+            // Reserved up front: pending field lists point at the planned components.
+            if (rec) rec->components.reserve(j["components"].size());
             for (auto& spec : j["components"]) {
-                s = add_component(*o, spec, file, scope);
+                s = add_component(*o, spec, file, scope, rec ? &rec->components.emplace_back() : nullptr);
                 if (!s) return s;
             }
         }
@@ -259,9 +285,11 @@ Status SceneBuilder::build_object(const Json& j, GameObject* parent, GameObject*
         if (!j["children"].is_array())
             return Status::fail(where(file, o) +
                                 ", field 'children': " + fields::type_error(j["children"], "a list"));
+        if (rec) rec->children.reserve(j["children"].size());
         for (auto& c : j["children"]) {
             GameObject* child = nullptr;
-            Status s = build_object(c, o, scope, file, &child, depth + 1);
+            Status s = build_object(c, o, scope, file, &child, depth + 1,
+                                    rec ? &rec->children.emplace_back() : nullptr);
             if (!s) return s;
         }
     }
@@ -272,6 +300,9 @@ Status SceneBuilder::build_object(const Json& j, GameObject* parent, GameObject*
 Status SceneBuilder::build_template_root(const Template& tpl, GameObject* parent, GameObject** out,
                                          int depth) {
     const std::string& file = tpl.label();
+    if (tpl.plan_) return build_planned(tpl.plan_->root, parent, nullptr, file, out, depth);
+    auto plan = std::make_unique<TemplatePlan>();
+    PlannedObject* rec = &plan->root;
     // The template's root is its own scope: build it, then its references resolve below it.
     const Json& root = tpl.root();
     if (!root.is_object()) return Status::fail(file + ": field 'root': expected an object");
@@ -286,14 +317,16 @@ Status SceneBuilder::build_template_root(const Template& tpl, GameObject* parent
     GameObject* o = nullptr;
     o = scene_.create(root.value("name", tpl.name()));
     if (parent) o->set_parent_internal(parent);
-    Status s = apply_basics(*o, root, file);
+    Status s = apply_basics(*o, root, file, &rec->basics);
     if (!s) return s;
+    rec->name = o->name();
     if (root.contains("components")) {
         if (!root["components"].is_array())
             return Status::fail(where(file, o) +
                                 ", field 'components': " + fields::type_error(root["components"], "a list"));
+        rec->components.reserve(root["components"].size());
         for (auto& spec : root["components"]) {
-            s = add_component(*o, spec, file, o);
+            s = add_component(*o, spec, file, o, &rec->components.emplace_back());
             if (!s) return s;
         }
     }
@@ -301,13 +334,39 @@ Status SceneBuilder::build_template_root(const Template& tpl, GameObject* parent
         if (!root["children"].is_array())
             return Status::fail(where(file, o) +
                                 ", field 'children': " + fields::type_error(root["children"], "a list"));
+        rec->children.reserve(root["children"].size());
         for (auto& c : root["children"]) {
             GameObject* child = nullptr;
-            s = build_object(c, o, o, file, &child, depth + 1);
+            s = build_object(c, o, o, file, &child, depth + 1, &rec->children.emplace_back());
             if (!s) return s;
         }
     }
     *out = o;
+    recorded_.emplace_back(&tpl, std::move(plan));
+    return Status::ok();
+}
+
+Status SceneBuilder::build_planned(const PlannedObject& p, GameObject* parent, GameObject* scope,
+                                   const std::string& file, GameObject** out, int depth) {
+    if (p.instance) return build_object(*p.instance, parent, scope, file, out, depth);
+    if (scope && depth > 64)
+        return Status::fail(file + ": objects nested too deeply (templates including themselves?)");
+    GameObject* o = scene_.create(p.name);
+    if (parent) o->set_parent_internal(parent);
+    set_basics(*o, p.basics);
+    if (!scope) scope = o;  // the template's root
+    for (const PlannedComponent& pc : p.components) {
+        Component* c = o->attach(pc.info->create(), *pc.info, false);
+        created_.push_back(c);
+        if (pc.enabled) initial_enabled_.push_back({c, *pc.enabled});
+        if (pc.has_fields) pending_.push_back(PendingFields{c, nullptr, &file, scope, &pc, nullptr});
+    }
+    for (const PlannedObject& ch : p.children) {
+        GameObject* child = nullptr;
+        Status s = build_planned(ch, o, scope, file, &child, depth + 1);
+        if (!s) return s;
+    }
+    if (out) *out = o;
     return Status::ok();
 }
 
@@ -360,7 +419,7 @@ Status SceneBuilder::apply_overrides(GameObject& instance, const Json& list, con
                     return Status::fail(
                         where(file, &target) + ", component '" + type +
                         "', field 'fields': " + fields::type_error(ov["fields"], "an object"));
-                pending_.push_back(PendingFields{c, &ov["fields"], file, scope});
+                pending_.push_back(PendingFields{c, &ov["fields"], &file, scope});
             }
         } else if (ov.contains("fields") || ov.contains("enabled")) {
             return Status::fail(where(file, &target) +
@@ -382,30 +441,72 @@ Status SceneBuilder::apply_overrides(GameObject& instance, const Json& list, con
     return Status::ok();
 }
 
+Status SceneBuilder::apply_json_fields(const PendingFields& p) {
+    Component& c = *p.component;
+    for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
+        const std::string& key = it.key();
+        const Json& value = it.value();
+        const FieldInfo* f = c.class_info().field(key);
+        if (!f)
+            return Status::fail(where(*p.file, &c.game_object()) + ", component '" + c.class_name() +
+                                "', field '" + key + "': no such field");
+        std::string err;
+        FieldReplay replay;
+        size_t resolves_before = resolves_;
+        try {
+            if (p.record && f->prepare)
+                err = f->prepare(c, value, *this, &replay);
+            else
+                err = f->read(c, value, *this);
+        } catch (const std::exception& e) {
+            err = e.what();
+        }
+        if (!err.empty())
+            return Status::fail(where(*p.file, &c.game_object()) + ", component '" + c.class_name() +
+                                "', field '" + key + "': " + err);
+        // A value that refers to objects differs from copy to copy: it is read again each time.
+        if (p.record) {
+            if (resolves_ != resolves_before) replay = nullptr;
+            p.record->fields.push_back(PlannedField{f, &key, &value, std::move(replay)});
+        }
+    }
+    return Status::ok();
+}
+
+Status SceneBuilder::apply_planned_fields(const PendingFields& p) {
+    Component& c = *p.component;
+    for (const PlannedField& f : p.plan->fields) {
+        if (f.replay) {
+            f.replay(c);
+            continue;
+        }
+        std::string err;
+        try {
+            err = f.info->read(c, *f.value, *this);
+        } catch (const std::exception& e) {
+            err = e.what();
+        }
+        if (!err.empty())
+            return Status::fail(where(*p.file, &c.game_object()) + ", component '" + c.class_name() +
+                                "', field '" + *f.key + "': " + err);
+    }
+    return Status::ok();
+}
+
 Status SceneBuilder::apply_fields() {
     for (auto& p : pending_) {
         current_scope_ = p.scope;
-        Component& c = *p.component;
-        for (auto& [key, value] : p.fields->items()) {
-            const FieldInfo* f = c.class_info().field(key);
-            if (!f)
-                return Status::fail(where(p.file, &c.game_object()) + ", component '" + c.class_name() +
-                                    "', field '" + key + "': no such field");
-            std::string err;
-            try {
-                err = f->read(c, value, *this);
-            } catch (const std::exception& e) {
-                err = e.what();
-            }
-            if (!err.empty())
-                return Status::fail(where(p.file, &c.game_object()) + ", component '" + c.class_name() +
-                                    "', field '" + key + "': " + err);
-        }
+        Status s = p.plan ? apply_planned_fields(p) : apply_json_fields(p);
+        if (!s) return s;
     }
     current_scope_ = nullptr;
     pending_.clear();
     for (auto& [c, on] : initial_enabled_) c->enabled_ = on;
     initial_enabled_.clear();
+    // Every read went well: templates built without a plan keep the one recorded.
+    for (auto& [tpl, plan] : recorded_)
+        if (!tpl->plan_) tpl->plan_ = std::move(plan);
+    recorded_.clear();
     return Status::ok();
 }
 
@@ -432,6 +533,9 @@ Status SceneBuilder::build_scene_document(const Json& doc, const std::string& fi
 }
 
 // ---------------- Template ----------------
+
+Template::Template() = default;
+Template::~Template() = default;
 
 std::filesystem::path AssetLoader<Template>::file(const std::string& name) {
     std::string n = name;

@@ -13,9 +13,12 @@ namespace engine {
 
 class GameObject;
 class Transform;
+struct TemplatePlan;
 
 class Template {
 public:
+    Template();
+    ~Template();
     const std::string& name() const { return name_; }
     const std::filesystem::path& file() const { return file_; }
     // The file's name for messages ("assets/templates/props/crate.json").
@@ -29,6 +32,10 @@ private:
     std::filesystem::path file_;
     std::string label_;
     nlohmann::json root_;
+    // What the first successful build of the template resolved (classes, fields, values), so
+    // later copies skip reading the data again. Set by the scene builder.
+    friend class SceneBuilder;
+    mutable std::unique_ptr<TemplatePlan> plan_;
 };
 
 template <>

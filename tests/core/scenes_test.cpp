@@ -119,6 +119,65 @@ TEST_F(Scenes, LoadsEveryFieldKindAndResolvesReferences) {
     EXPECT_EQ(spawned->get_component<Holder>()->events, std::vector<std::string>{"awake"});
 }
 
+// A template's later copies are built from what its first build read: each copy starts from the
+// template's own values (not a scene's overrides, not changes made to an earlier copy) and its
+// references point inside itself.
+TEST_F(Scenes, EachSpawnedCopyStartsFromTheTemplate) {
+    dir_.write("templates/props/lamp.json", R"({"root": {"name": "Lamp", "tag": "wood", "layer": 4,
+      "components": [{"type": "Holder", "fields": {"text": "lamp", "tint": "#ff8000", "offset": [1, 2, 3],
+                      "target": ".", "anchor": "Bulb", "list": [".", "Bulb", null]}},
+                     {"type": "Holder", "enabled": false}],
+      "children": [{"name": "Bulb", "position": [0, 1, 0], "scale": 2}]}})");
+    dir_.write("scenes/Room.json", R"({"objects": [{"template": "props/lamp", "name": "Placed",
+       "overrides": [{"path": ".", "component": "Holder", "fields": {"text": "placed", "tint": [0, 0, 1]}},
+                     {"path": "Bulb", "position": [5, 5, 5]}]}]})");
+    ASSERT_TRUE(engine_->load_first_scene("Room").is_ok());
+    auto* placed = engine::find_object("Placed");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->get_component<Holder>()->text, "placed");
+    EXPECT_EQ(placed->transform().find("Bulb")->local_position(), engine::math::Vec3(5, 5, 5));
+
+    const engine::Template* lamp = engine::Assets::get<engine::Template>("props/lamp");
+    ASSERT_NE(lamp, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("copy " + std::to_string(i));
+        engine::GameObject* copy = engine::instantiate(lamp, engine::math::Vec3(static_cast<float>(i), 0, 0),
+                                                       engine::math::identity());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->name(), "Lamp");
+        EXPECT_EQ(copy->tag(), "wood");
+        EXPECT_EQ(copy->layer(), 4);
+        EXPECT_EQ(copy->transform().position(), engine::math::Vec3(static_cast<float>(i), 0, 0));
+        engine::Transform* bulb = copy->transform().find("Bulb");
+        ASSERT_NE(bulb, nullptr);
+        EXPECT_EQ(bulb->local_position(), engine::math::Vec3(0, 1, 0));
+        EXPECT_EQ(bulb->local_scale(), engine::math::Vec3(2, 2, 2));
+        auto holders = copy->get_components<Holder>();
+        ASSERT_EQ(holders.size(), 2u);
+        Holder* h = holders[0];
+        EXPECT_EQ(h->text, "lamp");
+        EXPECT_EQ(h->tint, engine::Color(1, 128 / 255.0f, 0, 1));
+        EXPECT_EQ(h->offset, engine::math::Vec3(1, 2, 3));
+        EXPECT_EQ(h->target, copy);
+        EXPECT_EQ(h->anchor, bulb);
+        EXPECT_EQ(h->list, (std::vector<engine::GameObject*>{copy, &bulb->game_object(), nullptr}));
+        EXPECT_EQ(h->events, std::vector<std::string>{"awake"});
+        EXPECT_TRUE(h->enabled());
+        EXPECT_FALSE(holders[1]->enabled());
+
+        // Everything changed on this copy must stay on it.
+        h->text = "changed";
+        h->tint = engine::Color(0, 0, 0, 0);
+        h->offset = engine::math::Vec3(9);
+        h->list.clear();
+        holders[1]->set_enabled(true);
+        copy->set_tag("Untagged");
+        copy->set_layer(0);
+        bulb->set_local_position(engine::math::Vec3(7, 7, 7));
+        bulb->set_local_scale(engine::math::Vec3(1));
+    }
+}
+
 TEST_F(Scenes, ErrorsNameTheFileTheObjectAndTheField) {
     struct Case {
         const char* json;
