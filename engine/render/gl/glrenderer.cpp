@@ -215,15 +215,21 @@ struct GlRenderer::Impl {
 
     unsigned frame_buffer = 0, color_buffer = 0, depth_buffer = 0;
     int width = 0, height = 0;
-    unsigned instance_buffer = 0;
-    unsigned effect_array = 0, effect_buffer = 0, effect_indices = 0;
+    // The buffers written each frame, one set for each frame that may be in flight: the software
+    // renderer would wait for the frame still being drawn before letting its buffer be written.
+    static constexpr int kInFlight = 2;
+    std::array<unsigned, kInFlight> instance_buffers{}, effect_buffers{};
+    unsigned instance_buffer = 0, effect_buffer = 0;  // this frame's
+    unsigned effect_array = 0, effect_indices = 0;
     size_t effect_quads = 0;  // quads the index buffer covers
     unsigned sky_array = 0, sky_buffer = 0;
     int sky_vertices = 0;
-    // The end of the last frame on the GPU. A frame waits for the one before it, so the CPU never
-    // runs more than a frame ahead (a window with no display to wait for, an offscreen buffer,
-    // would otherwise queue frames, and their buffers, without end).
-    GLsync last_frame = nullptr;
+    // The ends of the last frames on the GPU, the older first. A frame waits for the one before
+    // the last, so the GPU draws one frame while the next is handed to it, and the CPU never runs
+    // further ahead (a window with no display to wait for, an offscreen buffer, would otherwise
+    // queue frames, and their buffers, without end).
+    std::array<GLsync, kInFlight> frame_ends{};
+    int frame_slot = 0;  // which set of buffers this frame writes
 
     LightTable lights;
     Detail detail;
@@ -251,6 +257,8 @@ struct GlRenderer::Impl {
                        const DrawCamera& cam, const glm::mat4& vp);
     void set_lights(GlProgram& p, const LightTable::Slots& slots, LightUse use);
     void ensure_effect_indices(size_t quads);
+    // Points the effect vertex array's attributes at this frame's effect buffer.
+    void point_effect_array();
 };
 
 // ---------------- set-up ----------------
@@ -279,25 +287,24 @@ Status GlRenderer::Impl::init() {
         if (!surface(false, false, false, LightUse{true, lights}, none, cam, glm::mat4(1.0f)))
             return Status::fail("the surface shaders do not build on " + description);
 
-    glGenBuffers(1, &instance_buffer);
+    glGenBuffers(kInFlight, instance_buffers.data());
+    glGenBuffers(kInFlight, effect_buffers.data());
+    instance_buffer = instance_buffers[0];
+    effect_buffer = effect_buffers[0];
     glGenVertexArrays(1, &effect_array);
-    glGenBuffers(1, &effect_buffer);
     glGenBuffers(1, &effect_indices);
     glBindVertexArray(effect_array);
-    glBindBuffer(GL_ARRAY_BUFFER, effect_buffer);
-    const GLsizei stride = sizeof(EffectBuilder::Vertex);
+    point_effect_array();
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, effect_indices);
 
-    // The sky band: rings of directions around the eye, from straight down to the top of the
-    // gradient, each with its place on the gradient.
+    // The sky: rings of directions around the eye, from where the gradient starts (below it all is
+    // the horizon's colour, which the view is cleared to) to straight up, each with its place on
+    // the gradient.
     std::vector<float> band;
-    const float elevations[] = {-90, -6, -2, 0, 3, 6, 10, 15, 20, 26};
+    const float elevations[] = {-6, -2, 0, 3, 6, 10, 15, 20, 26, 90};
     const int around = 24;
     auto up = [](float degrees) {
         const float t = std::clamp((std::sin(degrees * math::kDeg2Rad) + 0.05f) / 0.5f, 0.0f, 1.0f);
@@ -338,8 +345,11 @@ Status GlRenderer::Impl::init() {
 }
 
 void GlRenderer::Impl::release() {
-    if (last_frame) glDeleteSync(last_frame);
-    last_frame = nullptr;
+    for (GLsync& f : frame_ends) {
+        if (f) glDeleteSync(f);
+        f = nullptr;
+    }
+    frame_slot = 0;
     for (auto& [key, s] : surfaces) s.program.release();
     surfaces.clear();
     sky.release();
@@ -347,7 +357,12 @@ void GlRenderer::Impl::release() {
     ui.release();
     meshes.release();
     textures.release();
-    const unsigned buffers[] = {instance_buffer, effect_buffer, effect_indices, sky_buffer};
+    for (std::array<unsigned, kInFlight>* set : {&instance_buffers, &effect_buffers}) {
+        for (unsigned b : *set)
+            if (b) glDeleteBuffers(1, &b);
+        set->fill(0);
+    }
+    const unsigned buffers[] = {effect_indices, sky_buffer};
     for (unsigned b : buffers)
         if (b) glDeleteBuffers(1, &b);
     const unsigned arrays[] = {effect_array, sky_array};
@@ -392,6 +407,14 @@ void GlRenderer::Impl::drop_frame_buffer() {
     frame_in_buffer = false;
 }
 
+void GlRenderer::Impl::point_effect_array() {
+    glBindBuffer(GL_ARRAY_BUFFER, effect_buffer);
+    const GLsizei stride = sizeof(EffectBuilder::Vertex);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+}
+
 void GlRenderer::Impl::ensure_effect_indices(size_t quads) {
     if (quads <= effect_quads) return;
     size_t n = std::max<size_t>(1024, effect_quads);
@@ -413,12 +436,14 @@ void GlRenderer::Impl::ensure_effect_indices(size_t quads) {
 GlProgram* GlRenderer::Impl::surface(bool textured, bool unlit, bool vertex_lit, LightUse use,
                                      const DrawList& list, const DrawCamera& cam, const glm::mat4& vp) {
     if (unlit) use = LightUse{}, vertex_lit = false;
-    const int key =
-        (textured ? 1 : 0) | (unlit ? 2 : 0) | (vertex_lit ? 4 : 0) | (use.sun ? 8 : 0) | (use.others << 4);
+    const int fog = fog_mode(list.settings);
+    const int key = (textured ? 1 : 0) | (unlit ? 2 : 0) | (vertex_lit ? 4 : 0) | (use.sun ? 8 : 0) |
+                    (use.others << 4) | (fog << 8);
     auto [it, made] = surfaces.try_emplace(key);
     Surface& s = it->second;
     if (made) {
         std::string defines = "#define NS_LIGHTS " + std::to_string(use.others) + "\n";
+        defines += "#define NS_FOG " + std::to_string(fog) + "\n";
         if (use.sun) defines += "#define NS_SUN\n";
         if (vertex_lit) defines += "#define NS_VERTEX_LIT\n";
         if (textured) defines += "#define NS_TEXTURED\n";
@@ -511,11 +536,16 @@ void GlRenderer::Impl::bind_instances(size_t first) {
 // ---------------- a frame ----------------
 
 void GlRenderer::Impl::draw(const DrawList& list, bool to_window) {
-    if (last_frame) {
-        glClientWaitSync(last_frame, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
-        glDeleteSync(last_frame);
-        last_frame = nullptr;
+    // The frame before the last is finished before its buffers are written again.
+    if (GLsync& oldest = frame_ends[0]) {
+        glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+        glDeleteSync(oldest);
+        oldest = nullptr;
     }
+    std::rotate(frame_ends.begin(), frame_ends.begin() + 1, frame_ends.end());
+    frame_slot = (frame_slot + 1) % kInFlight;
+    instance_buffer = instance_buffers[static_cast<size_t>(frame_slot)];
+    effect_buffer = effect_buffers[static_cast<size_t>(frame_slot)];
     stats = Stats{};
     time = Time::time();
     if (to_window) {
@@ -554,7 +584,7 @@ void GlRenderer::Impl::draw(const DrawList& list, bool to_window) {
     }
     drawn = true;
     frame_in_buffer = !to_window;
-    last_frame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    frame_ends.back() = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) {
@@ -574,11 +604,14 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
     glDepthMask(GL_TRUE);
     const RenderSettings& s = list.settings;
     switch (cam.clear_flags) {
-        case CameraClearFlags::Sky:
-            // The sky's colour overhead; its band near the horizon is drawn after everything else.
-            glClearColor(s.sky_color.r, s.sky_color.g, s.sky_color.b, 1);
+        case CameraClearFlags::Sky: {
+            // The horizon's colour, all the sky below the gradient (much of it behind the ground);
+            // the gradient and the sky above it are drawn after everything else.
+            const Color& horizon = s.fog ? s.fog_color : s.sky_color;
+            glClearColor(horizon.r, horizon.g, horizon.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
+        }
         case CameraClearFlags::SolidColor:
             glClearColor(cam.background.r, cam.background.g, cam.background.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -630,6 +663,11 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
                                            w * (cx + 1) / kRegionColumns, h * (cy + 1) / kRegionRows};
     }
     std::array<LightTable::Rect, LightTable::kPerDraw> reach;
+    // Meshes lit at their vertices all take the lights of the view when there are few enough: the
+    // vertices pay little for lights that do not reach them, and the meshes of a shape are then
+    // one draw instead of one for each set of lights.
+    LightTable::Slots shown;
+    const bool share_lights = lights.all_shown(shown);
     for (size_t i = 0; i < list.meshes.size(); ++i) {
         const DrawMesh& d = list.meshes[i];
         if (!cam.sees(d.layer) || !d.mesh || d.mesh->indices.empty() || !d.material) continue;
@@ -654,7 +692,12 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         o.vertex_lit = o.lit && radius_px < kVertexLitPixels;
         if (o.fogged) o.texture = white;
         o.slots.fill(LightTable::kNone);
-        const int count = o.lit ? lights.pick(d.world_bounds, o.slots) : 0;
+        int count = 0;
+        if (o.vertex_lit && share_lights && lights.pick(d.world_bounds, o.slots) > 0) {
+            o.slots = shown;
+        } else if (o.lit) {
+            count = lights.pick(d.world_bounds, o.slots);
+        }
         LightTable::Rect r;
         const bool large = count > 1 && LightTable::box_rect(d.world_bounds, vp, w, h, &r) &&
                            static_cast<float>(r[2] - r[0]) * static_cast<float>(r[3] - r[1]) >
@@ -798,7 +841,7 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
     if (effects.quads() > 0) {
         ensure_effect_indices(effects.quads());
         glBindVertexArray(effect_array);
-        glBindBuffer(GL_ARRAY_BUFFER, effect_buffer);
+        point_effect_array();
         glBufferData(GL_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(effects.vertices().size() * sizeof(EffectBuilder::Vertex)),
                      effects.vertices().data(), GL_STREAM_DRAW);

@@ -8,17 +8,31 @@ const char* prefix(bool es) {
 
 // Fog as RenderSettings::fog_factor computes it, from the squared distance (the squared
 // exponential fog of the night needs no square root). u_fog: x the mode (0 none, 1 linear,
-// 2 exponential, 3 squared), y the density, z the start, w the end.
+// 2 exponential, 3 squared), y the density, z the start, w the end. A program built with NS_FOG
+// (the mode) has only that mode's code: software renderers run every branch of a branching
+// shader for every pixel, so the uniform choice costs all four modes' work.
 #define NS_FOG_FUNCTION                                                  \
     "uniform vec4 u_fog;\n"                                              \
     "uniform vec3 u_fog_color;\n"                                        \
     "float fog_factor(float d2) {\n"                                     \
+    "#if !defined(NS_FOG)\n"                                             \
     "    if (u_fog.x < 0.5) return 1.0;\n"                               \
     "    if (u_fog.x > 2.5) return exp(-u_fog.y * u_fog.y * d2);\n"      \
     "    float d = sqrt(d2);\n"                                          \
     "    if (u_fog.x > 1.5) return exp(-u_fog.y * d);\n"                 \
+    "#elif NS_FOG == 0\n"                                                \
+    "    return 1.0;\n"                                                  \
+    "#elif NS_FOG == 3\n"                                                \
+    "    return exp(-u_fog.y * u_fog.y * d2);\n"                         \
+    "#elif NS_FOG == 2\n"                                                \
+    "    return exp(-u_fog.y * sqrt(d2));\n"                             \
+    "#else\n"                                                            \
+    "    float d = sqrt(d2);\n"                                          \
+    "#endif\n"                                                           \
+    "#if !defined(NS_FOG) || NS_FOG == 1\n"                              \
     "    if (u_fog.w <= u_fog.z) return d < u_fog.z ? 1.0 : 0.0;\n"      \
     "    return clamp((u_fog.w - d) / (u_fog.w - u_fog.z), 0.0, 1.0);\n" \
+    "#endif\n"                                                           \
     "}\n"
 
 // Lighting. The ambient light and a first directional light (the moon, NS_SUN) are taken at the

@@ -161,6 +161,17 @@ int LightTable::pick(const Bounds& box, Slots& out) const {
     return n;
 }
 
+bool LightTable::all_shown(Slots& out) const {
+    out.fill(kNone);
+    int n = 0;
+    for (size_t i = 0; i < lights_.size(); ++i) {
+        if (!shown_[i]) continue;
+        if (n == kPerDraw) return false;
+        out[static_cast<size_t>(n++)] = static_cast<uint8_t>(i);
+    }
+    return true;
+}
+
 Bounds LightTable::reach_box(const DrawLight& l) {
     Bounds b;
     if (l.type == LightType::Directional) {

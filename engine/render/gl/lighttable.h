@@ -41,6 +41,11 @@ public:
     // The slots of the lights that reach `box` and show in the view, nearest first; the rest are
     // kNone. Returns how many.
     int pick(const Bounds& box, Slots& out) const;
+    // All the lights that show in the view, in the table's order, when there are no more than
+    // kPerDraw of them (else false). A light adds nothing beyond its reach, so these light any
+    // draw as the picked ones would: draws lit at their vertices share them, and one set of
+    // lights lets the meshes of a shape be drawn at once whatever lights reach each.
+    bool all_shown(Slots& out) const;
     // For a mesh that covers much of the view: where on the screen each light of `slots` reaches
     // into its box (each light's reach cut down to the box, then projected).
     void reach_rects(const Bounds& box, const Slots& slots, const glm::mat4& view_projection, int width,

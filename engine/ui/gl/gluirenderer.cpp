@@ -28,16 +28,11 @@ Status GlUiRenderer::init(bool es) {
         glUniform1i(p.uniform("u_texture"), 0);
     }
     glGenVertexArrays(1, &vertex_array_);
-    glGenBuffers(1, &vertex_buffer_);
+    glGenBuffers(kInFlight, vertex_buffers_);
     glBindVertexArray(vertex_array_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
-    const GLsizei stride = sizeof(Vertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
     glBindVertexArray(0);
     return Status::ok();
 }
@@ -45,8 +40,11 @@ Status GlUiRenderer::init(bool es) {
 void GlUiRenderer::release() {
     for (GlProgram& p : programs_) p.release();
     if (vertex_array_) glDeleteVertexArrays(1, &vertex_array_);
-    if (vertex_buffer_) glDeleteBuffers(1, &vertex_buffer_);
-    vertex_array_ = vertex_buffer_ = 0;
+    for (unsigned& b : vertex_buffers_) {
+        if (b) glDeleteBuffers(1, &b);
+        b = 0;
+    }
+    vertex_array_ = 0;
     // The glyph textures belong to the texture cache, which frees them.
     face_textures_.clear();
 }
@@ -144,8 +142,14 @@ void GlUiRenderer::draw(const std::vector<UiDrawItem>& items, int width, int hei
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glViewport(0, 0, width, height);
+    // Frames take turns with the buffers, so this one is not written while the software renderer
+    // may still be drawing the frame before from it.
     glBindVertexArray(vertex_array_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertex_buffers_[frame_ % kInFlight]);
+    const GLsizei stride = sizeof(Vertex);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                  vertices_.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);

@@ -61,8 +61,9 @@ private:
               float u1, float v1, const Color& c);
 
     GlTextureCache& textures_;
-    GlProgram programs_[3];  // by Look
-    unsigned vertex_array_ = 0, vertex_buffer_ = 0;
+    GlProgram programs_[3];              // by Look
+    static constexpr int kInFlight = 2;  // frames the renderer lets the GPU have at once
+    unsigned vertex_array_ = 0, vertex_buffers_[kInFlight] = {0, 0};
     std::unique_ptr<FontAtlas> fonts_[2];
     bool font_failed_[2] = {false, false};
     struct FaceTexture {
