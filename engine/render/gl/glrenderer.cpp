@@ -178,6 +178,7 @@ int slot_count(const LightTable::Slots& s) {
 struct LightUse {
     bool sun = false;
     int others = 0;
+    int spots = 0;  // of the others, spot lights (handed to the program first)
 };
 
 LightUse light_use(const LightTable& table, const LightTable::Slots& s) {
@@ -187,6 +188,8 @@ LightUse light_use(const LightTable& table, const LightTable::Slots& s) {
         u.sun = true;
         --u.others;
     }
+    for (int i = u.sun ? 1 : 0; i < slot_count(s); ++i)
+        if (table.light(s[static_cast<size_t>(i)]).type == LightType::Spot) ++u.spots;
     return u;
 }
 
@@ -438,12 +441,13 @@ GlProgram* GlRenderer::Impl::surface(bool textured, bool unlit, bool vertex_lit,
     if (unlit) use = LightUse{}, vertex_lit = false;
     const int fog = fog_mode(list.settings);
     const int key = (textured ? 1 : 0) | (unlit ? 2 : 0) | (vertex_lit ? 4 : 0) | (use.sun ? 8 : 0) |
-                    (use.others << 4) | (fog << 8);
+                    (use.others << 4) | (fog << 8) | (use.spots << 10);
     auto [it, made] = surfaces.try_emplace(key);
     Surface& s = it->second;
     if (made) {
         std::string defines = "#define NS_LIGHTS " + std::to_string(use.others) + "\n";
         defines += "#define NS_FOG " + std::to_string(fog) + "\n";
+        defines += "#define NS_SPOTS " + std::to_string(use.spots) + "\n";
         if (use.sun) defines += "#define NS_SUN\n";
         if (vertex_lit) defines += "#define NS_VERTEX_LIT\n";
         if (textured) defines += "#define NS_TEXTURED\n";
@@ -493,8 +497,17 @@ void GlRenderer::Impl::set_lights(GlProgram& p, const LightTable::Slots& slots, 
     const int count = use.others, first = use.sun ? 1 : 0;
     if (count == 0) return;
     std::array<float, 4 * LightTable::kPerDraw> position{}, color{}, spot{};
+    // Spot lights first, as the program takes them.
+    std::array<uint8_t, LightTable::kPerDraw> order{};
+    int placed = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < count; ++i) {
+            const uint8_t slot = slots[static_cast<size_t>(first + i)];
+            if ((lights.light(slot).type == LightType::Spot) == (pass == 0))
+                order[static_cast<size_t>(placed++)] = slot;
+        }
     for (int i = 0; i < count; ++i) {
-        const LightTable::Packed& l = lights.packed(slots[static_cast<size_t>(first + i)]);
+        const LightTable::Packed& l = lights.packed(order[static_cast<size_t>(i)]);
         std::copy(l.begin(), l.begin() + 4, position.begin() + 4 * i);
         std::copy(l.begin() + 4, l.begin() + 8, color.begin() + 4 * i);
         std::copy(l.begin() + 8, l.end(), spot.begin() + 4 * i);
@@ -641,12 +654,13 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         float distance;
         LightTable::Slots slots;
         int region = -1;  // the part of the view it is drawn in, -1 for all of it
+        int span = 1;     // and the parts to its right in the same row drawn with it
         bool lit = true;
         bool vertex_lit = false;
         bool fogged = false;  // wholly in the fog: drawn in its colour, unlit
         bool same_look(const Opaque& o) const {
-            return region == o.region && texture == o.texture && slots == o.slots && shape == o.shape &&
-                   lit == o.lit && vertex_lit == o.vertex_lit && fogged == o.fogged;
+            return region == o.region && span == o.span && texture == o.texture && slots == o.slots &&
+                   shape == o.shape && lit == o.lit && vertex_lit == o.vertex_lit && fogged == o.fogged;
         }
     };
     struct Blended {
@@ -713,6 +727,13 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
             Opaque part = o;
             part.region = k;
             LightTable::pick_in(o.slots, reach, g, part.slots);
+            // Neighbours in a row with the same lights are one draw.
+            Opaque* last = opaque.empty() ? nullptr : &opaque.back();
+            if (last && last->mesh == i && last->region >= 0 && last->region + last->span == k &&
+                k % kRegionColumns != 0 && last->slots == part.slots) {
+                ++last->span;
+                continue;
+            }
             opaque.push_back(part);
         }
     }
@@ -733,6 +754,7 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
     // drawn at once; runs nearest first so the depth test saves the most shading.
     std::sort(opaque.begin(), opaque.end(), [&](const Opaque& a, const Opaque& b) {
         if (a.region != b.region) return a.region < b.region;
+        if (a.span != b.span) return a.span < b.span;
         if (a.lit != b.lit || a.vertex_lit != b.vertex_lit || a.fogged != b.fogged)
             return std::tie(a.lit, a.vertex_lit, a.fogged) < std::tie(b.lit, b.vertex_lit, b.fogged);
         if (a.texture != b.texture) return a.texture < b.texture;
@@ -789,7 +811,8 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         set_lights(*p, o.slots, use);
         if (o.region >= 0) {
             const LightTable::Rect& g = regions[static_cast<size_t>(o.region)];
-            glScissor(x + g[0], y + g[1], g[2] - g[0], g[3] - g[1]);
+            const int right = regions[static_cast<size_t>(o.region + o.span - 1)][2];
+            glScissor(x + g[0], y + g[1], right - g[0], g[3] - g[1]);
         }
         const GlMeshCache::Entry& e = meshes.bind(*o.shape);
         bind_instances(r.first);

@@ -42,6 +42,7 @@ const char* prefix(bool es) {
 // shaded as a point (another directional light sits far back along its beam with no falloff; lights
 // that are not spots have a cone that takes in every direction), each light's code written out,
 // since a loop over the lights costs far more on software renderers than the lights themselves.
+// The first NS_SPOTS lights are spot lights; the rest skip the cone.
 #define NS_LIGHTING                                                                                         \
     "uniform vec4 u_light_position[8];  // xyz; w: 1 / (cosine where the spot's edge ends - cosine of its " \
     "half angle)\n"                                                                                         \
@@ -59,16 +60,31 @@ const char* prefix(bool es) {
     "    float edge = clamp((dot(-l, spot.xyz) - spot.w) * place.w, 0.0, 1.0);\n"                           \
     "    return color.rgb * (f * f * edge * max(dot(n, l), 0.0));\n"                                        \
     "}\n"                                                                                                   \
+    "vec3 point_from(int i, vec3 world, vec3 n) {\n"                                                        \
+    "    vec4 color = u_light_color[i];\n"                                                                  \
+    "    vec3 d = u_light_position[i].xyz - world;\n"                                                       \
+    "    float d2 = dot(d, d);\n"                                                                           \
+    "    float f = clamp(1.0 - d2 * color.w, 0.0, 1.0);\n"                                                  \
+    "    return color.rgb * (f * f * max(dot(n, d), 0.0) * inversesqrt(d2));\n"                             \
+    "}\n"                                                                                                   \
     "vec3 point_lights(vec3 world, vec3 n) {\n"                                                             \
     "    vec3 sum = vec3(0.0);\n"                                                                           \
-    "#if NS_LIGHTS > 0\n    sum += light_from(0, world, n);\n#endif\n"                                      \
-    "#if NS_LIGHTS > 1\n    sum += light_from(1, world, n);\n#endif\n"                                      \
-    "#if NS_LIGHTS > 2\n    sum += light_from(2, world, n);\n#endif\n"                                      \
-    "#if NS_LIGHTS > 3\n    sum += light_from(3, world, n);\n#endif\n"                                      \
-    "#if NS_LIGHTS > 4\n    sum += light_from(4, world, n);\n#endif\n"                                      \
-    "#if NS_LIGHTS > 5\n    sum += light_from(5, world, n);\n#endif\n"                                      \
-    "#if NS_LIGHTS > 6\n    sum += light_from(6, world, n);\n#endif\n"                                      \
-    "#if NS_LIGHTS > 7\n    sum += light_from(7, world, n);\n#endif\n"                                      \
+    "#if NS_SPOTS > 0\n    sum += light_from(0, world, n);\n#elif NS_LIGHTS > 0\n"                          \
+    "    sum += point_from(0, world, n);\n#endif\n"                                                         \
+    "#if NS_SPOTS > 1\n    sum += light_from(1, world, n);\n#elif NS_LIGHTS > 1\n"                          \
+    "    sum += point_from(1, world, n);\n#endif\n"                                                         \
+    "#if NS_SPOTS > 2\n    sum += light_from(2, world, n);\n#elif NS_LIGHTS > 2\n"                          \
+    "    sum += point_from(2, world, n);\n#endif\n"                                                         \
+    "#if NS_SPOTS > 3\n    sum += light_from(3, world, n);\n#elif NS_LIGHTS > 3\n"                          \
+    "    sum += point_from(3, world, n);\n#endif\n"                                                         \
+    "#if NS_SPOTS > 4\n    sum += light_from(4, world, n);\n#elif NS_LIGHTS > 4\n"                          \
+    "    sum += point_from(4, world, n);\n#endif\n"                                                         \
+    "#if NS_SPOTS > 5\n    sum += light_from(5, world, n);\n#elif NS_LIGHTS > 5\n"                          \
+    "    sum += point_from(5, world, n);\n#endif\n"                                                         \
+    "#if NS_SPOTS > 6\n    sum += light_from(6, world, n);\n#elif NS_LIGHTS > 6\n"                          \
+    "    sum += point_from(6, world, n);\n#endif\n"                                                         \
+    "#if NS_SPOTS > 7\n    sum += light_from(7, world, n);\n#elif NS_LIGHTS > 7\n"                          \
+    "    sum += point_from(7, world, n);\n#endif\n"                                                         \
     "    return sum;\n"                                                                                     \
     "}\n"
 
