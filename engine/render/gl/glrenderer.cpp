@@ -40,6 +40,10 @@ static_assert(sizeof(Instance) == 96, "instance attributes are packed");
 // A mesh smaller than this on the screen (radius, pixels) is lit at its vertices: they lie closer
 // together than the light's changes show.
 constexpr float kVertexLitPixels = 24.0f;
+// Spheres and capsules, whose vertices are spread evenly over them, are lit at their vertices up
+// to where these lie this far apart on the screen (pixels): closer than the softest changes of
+// light (a lamp's falloff, the torch's soft edge) show.
+constexpr float kVertexSpacingPixels = 16.0f;
 // A mesh that covers more than this share of a view is drawn part by part, each part of the view
 // with only the lights that reach its box there (the ground under a row of lamps).
 constexpr float kLargeShare = 1.0f / 10.0f;
@@ -146,13 +150,20 @@ float screen_radius(const DrawMesh& d, float pixels_per_unit_at_one, float dista
 // by about r x (pi / n)^2 / 2). The coarser meshes are kept by the mesh they stand for.
 class Detail {
 public:
-    const Mesh* mesh_for(const DrawMesh& d, float radius_px) {
+    // `spacing`: for a sphere or capsule, how far apart its vertices lie on the screen (pixels,
+    // at most); else 0.
+    const Mesh* mesh_for(const DrawMesh& d, float radius_px, float* spacing) {
+        *spacing = 0;
         const Primitive* p = round_primitive(d);
         if (!p) return d.mesh;
         const float wanted = math::kPi * std::sqrt(std::max(radius_px, 1.0f) * 0.5f);
         int segments = 6;
         for (int step : {8, 12, 16, 24, 32, 48, 64})
             if (segments < wanted) segments = step;
+        const bool even = p->type == PrimitiveType::Sphere ||
+                          (p->type == PrimitiveType::Capsule && p->height <= 2.0f * p->radius);
+        if (even)
+            *spacing = 2.0f * math::kPi * radius_px / static_cast<float>(std::min(segments, p->segments));
         if (segments >= p->segments) return d.mesh;
         const Mesh*& coarse = coarser_[{d.mesh, segments}];
         if (!coarse) {
@@ -695,15 +706,17 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
             continue;
         }
         const float radius_px = screen_radius(d, pixels_per_unit, distance);
+        float spacing = 0;
         Opaque o{i,
-                 detail.mesh_for(d, radius_px),
+                 detail.mesh_for(d, radius_px, &spacing),
                  d.material->texture.empty() ? white : textures.material_texture(d.material->texture),
                  distance,
                  {}};
         o.fogged =
             d.material->lit && s.fog_factor(distance - glm::length(d.world_bounds.extents())) < 1.0f / 512.0f;
         o.lit = d.material->lit && !o.fogged;
-        o.vertex_lit = o.lit && radius_px < kVertexLitPixels;
+        o.vertex_lit =
+            o.lit && (radius_px < kVertexLitPixels || (spacing > 0 && spacing < kVertexSpacingPixels));
         if (o.fogged) o.texture = white;
         o.slots.fill(LightTable::kNone);
         int count = 0;
