@@ -140,6 +140,13 @@ const Primitive* round_primitive(const DrawMesh& d) {
     return p;
 }
 
+// Whether a draw is a primitive whose faces are all flat (a box or a plane).
+bool flat_faced(const DrawMesh& d) {
+    if (!d.renderer || d.renderer->mesh_source().model) return false;
+    const PrimitiveType t = d.renderer->mesh_source().primitive.type;
+    return t == PrimitiveType::Box || t == PrimitiveType::Plane;
+}
+
 // How big a mesh is on the screen: its box's half diagonal in pixels.
 float screen_radius(const DrawMesh& d, float pixels_per_unit_at_one, float distance) {
     return glm::length(d.world_bounds.extents()) * pixels_per_unit_at_one / std::max(distance, 1e-3f);
@@ -267,8 +274,10 @@ struct GlRenderer::Impl {
     void set_view_uniforms(GlProgram& p, const DrawList& list, const DrawCamera& cam, const glm::mat4& vp);
     // The surface program for a material, with `lights` lights, ready for this view; null when it
     // cannot be built (logged once).
+    // `flat`: the mesh's faces are flat (a box, a plane), so what is lit at the vertices and the
+    // normal are the same across each face and need not be interpolated.
     GlProgram* surface(bool textured, bool unlit, bool vertex_lit, LightUse lights, const DrawList& list,
-                       const DrawCamera& cam, const glm::mat4& vp);
+                       const DrawCamera& cam, const glm::mat4& vp, bool flat = false);
     void set_lights(GlProgram& p, const LightTable::Slots& slots, LightUse use);
     void ensure_effect_indices(size_t quads);
     // Points the effect vertex array's attributes at this frame's effect buffer.
@@ -448,11 +457,13 @@ void GlRenderer::Impl::ensure_effect_indices(size_t quads) {
 // ---------------- programs and uniforms ----------------
 
 GlProgram* GlRenderer::Impl::surface(bool textured, bool unlit, bool vertex_lit, LightUse use,
-                                     const DrawList& list, const DrawCamera& cam, const glm::mat4& vp) {
+                                     const DrawList& list, const DrawCamera& cam, const glm::mat4& vp,
+                                     bool flat) {
     if (unlit) use = LightUse{}, vertex_lit = false;
+    if (unlit || vertex_lit) flat = false;
     const int fog = fog_mode(list.settings);
     const int key = (textured ? 1 : 0) | (unlit ? 2 : 0) | (vertex_lit ? 4 : 0) | (use.sun ? 8 : 0) |
-                    (use.others << 4) | (fog << 8) | (use.spots << 10);
+                    (use.others << 4) | (fog << 8) | (use.spots << 10) | (flat ? 1 << 14 : 0);
     auto [it, made] = surfaces.try_emplace(key);
     Surface& s = it->second;
     if (made) {
@@ -461,6 +472,7 @@ GlProgram* GlRenderer::Impl::surface(bool textured, bool unlit, bool vertex_lit,
         defines += "#define NS_SPOTS " + std::to_string(use.spots) + "\n";
         if (use.sun) defines += "#define NS_SUN\n";
         if (vertex_lit) defines += "#define NS_VERTEX_LIT\n";
+        if (flat) defines += "#define NS_FLAT_FACES\n";
         if (textured) defines += "#define NS_TEXTURED\n";
         if (unlit) defines += "#define NS_UNLIT\n";
         Status st = s.program.build("surface", glshaders::kSurfaceVertex, glshaders::kSurfaceFragment, es,
@@ -669,9 +681,11 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         bool lit = true;
         bool vertex_lit = false;
         bool fogged = false;  // wholly in the fog: drawn in its colour, unlit
+        bool flat = false;    // its faces are flat
         bool same_look(const Opaque& o) const {
             return region == o.region && span == o.span && texture == o.texture && slots == o.slots &&
-                   shape == o.shape && lit == o.lit && vertex_lit == o.vertex_lit && fogged == o.fogged;
+                   shape == o.shape && lit == o.lit && vertex_lit == o.vertex_lit && fogged == o.fogged &&
+                   flat == o.flat;
         }
     };
     struct Blended {
@@ -718,6 +732,7 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         o.vertex_lit =
             o.lit && (radius_px < kVertexLitPixels || (spacing > 0 && spacing < kVertexSpacingPixels));
         if (o.fogged) o.texture = white;
+        o.flat = flat_faced(d);
         o.slots.fill(LightTable::kNone);
         int count = 0;
         if (o.vertex_lit && share_lights && lights.pick(d.world_bounds, o.slots) > 0) {
@@ -768,8 +783,9 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
     std::sort(opaque.begin(), opaque.end(), [&](const Opaque& a, const Opaque& b) {
         if (a.region != b.region) return a.region < b.region;
         if (a.span != b.span) return a.span < b.span;
-        if (a.lit != b.lit || a.vertex_lit != b.vertex_lit || a.fogged != b.fogged)
-            return std::tie(a.lit, a.vertex_lit, a.fogged) < std::tie(b.lit, b.vertex_lit, b.fogged);
+        if (a.lit != b.lit || a.vertex_lit != b.vertex_lit || a.fogged != b.fogged || a.flat != b.flat)
+            return std::tie(a.lit, a.vertex_lit, a.fogged, a.flat) <
+                   std::tie(b.lit, b.vertex_lit, b.fogged, b.flat);
         if (a.texture != b.texture) return a.texture < b.texture;
         if (a.slots != b.slots) return a.slots < b.slots;
         if (a.shape != b.shape) return a.shape < b.shape;
@@ -818,7 +834,7 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
     for (const Run& r : runs) {
         const Opaque& o = *r.lead;
         const LightUse use = light_use(lights, o.slots);
-        GlProgram* p = surface(o.texture != white, !o.lit, o.vertex_lit, use, list, cam, vp);
+        GlProgram* p = surface(o.texture != white, !o.lit, o.vertex_lit, use, list, cam, vp, o.flat);
         if (!p) continue;
         glUniform1i(p->uniform("u_additive"), 0);
         set_lights(*p, o.slots, use);

@@ -88,10 +88,17 @@ const char* prefix(bool es) {
     "    return sum;\n"                                                                                     \
     "}\n"
 
-// Whether the fragment stage lights per pixel.
+// Whether the fragment stage lights per pixel. On a mesh of flat faces (NS_FLAT_FACES) lit per
+// pixel, the normal and what is lit at the vertices are the same over each face: they are not
+// interpolated (software renderers pay for every value carried across a triangle).
 #define NS_PIXEL_LIGHTS                                                    \
     "#if !defined(NS_UNLIT) && !defined(NS_VERTEX_LIT) && NS_LIGHTS > 0\n" \
     "#define NS_PIXEL_LIT\n"                                               \
+    "#endif\n"                                                             \
+    "#if defined(NS_FLAT_FACES) && !defined(NS_VERTEX_LIT)\n"              \
+    "#define NS_FACE flat\n"                                               \
+    "#else\n"                                                              \
+    "#define NS_FACE\n"                                                    \
     "#endif\n"
 
 const char* const kSurfaceVertex = NS_PIXEL_LIGHTS R"(
@@ -112,7 +119,7 @@ uniform vec3 u_sun_color;      // colour x intensity
 out vec3 v_world;
 #endif
 #ifdef NS_PIXEL_LIT
-out vec3 v_normal;
+NS_FACE out vec3 v_normal;
 #endif
 #ifdef NS_TEXTURED
 out vec2 v_uv;
@@ -121,7 +128,7 @@ out vec2 v_uv;
 // software renderers, which pay for every value carried across a triangle).
 flat out vec4 v_color;
 flat out vec3 v_emission;
-out vec3 v_light;  // what is lit at the vertices
+NS_FACE out vec3 v_light;  // what is lit at the vertices
 #ifdef NS_VERTEX_LIT
 uniform vec3 u_camera_position;
 out float v_fog;
@@ -150,7 +157,9 @@ void main() {
 #else
     v_world = world;
 #endif
-#ifdef NS_PIXEL_LIT
+#if defined(NS_PIXEL_LIT) && defined(NS_FLAT_FACES)
+    v_normal = n;
+#elif defined(NS_PIXEL_LIT)
     v_normal = normal;
 #endif
 #ifdef NS_TEXTURED
@@ -169,7 +178,7 @@ uniform int u_additive;
 )" NS_FOG_FUNCTION R"(
 #ifdef NS_PIXEL_LIT
 )" NS_LIGHTING R"(
-in vec3 v_normal;
+NS_FACE in vec3 v_normal;
 #endif
 #ifdef NS_VERTEX_LIT
 in float v_fog;
@@ -181,7 +190,7 @@ in vec2 v_uv;
 #endif
 flat in vec4 v_color;
 flat in vec3 v_emission;
-in vec3 v_light;
+NS_FACE in vec3 v_light;
 layout(location = 0) out vec4 o_color;
 void main() {
 #ifdef NS_TEXTURED
@@ -193,7 +202,11 @@ void main() {
     o_color = vec4(base.rgb + v_emission, base.a);
 #else
 #ifdef NS_PIXEL_LIT
+#ifdef NS_FLAT_FACES
+    vec3 light = v_light + point_lights(v_world, v_normal);
+#else
     vec3 light = v_light + point_lights(v_world, normalize(v_normal));
+#endif
 #else
     vec3 light = v_light;
 #endif
