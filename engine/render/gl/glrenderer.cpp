@@ -44,6 +44,9 @@ constexpr float kVertexLitPixels = 24.0f;
 // to where these lie this far apart on the screen (pixels): closer than the softest changes of
 // light (a lamp's falloff, the torch's soft edge) show.
 constexpr float kVertexSpacingPixels = 16.0f;
+// A mesh whose box's half diagonal is less than its distance over this is fogged at its vertices:
+// across it the fog changes too little for its curve to show.
+constexpr float kSmallBesideDistance = 4.0f;
 // A mesh that covers more than this share of a view is drawn part by part, each part of the view
 // with only the lights that reach its box there (the ground under a row of lamps).
 constexpr float kLargeShare = 1.0f / 10.0f;
@@ -277,7 +280,8 @@ struct GlRenderer::Impl {
     // `flat`: the mesh's faces are flat (a box, a plane), so what is lit at the vertices and the
     // normal are the same across each face and need not be interpolated.
     GlProgram* surface(bool textured, bool unlit, bool vertex_lit, LightUse lights, const DrawList& list,
-                       const DrawCamera& cam, const glm::mat4& vp, bool flat = false);
+                       const DrawCamera& cam, const glm::mat4& vp, bool flat = false,
+                       bool vertex_fog = false);
     void set_lights(GlProgram& p, const LightTable::Slots& slots, LightUse use);
     void ensure_effect_indices(size_t quads);
     // Points the effect vertex array's attributes at this frame's effect buffer.
@@ -458,12 +462,13 @@ void GlRenderer::Impl::ensure_effect_indices(size_t quads) {
 
 GlProgram* GlRenderer::Impl::surface(bool textured, bool unlit, bool vertex_lit, LightUse use,
                                      const DrawList& list, const DrawCamera& cam, const glm::mat4& vp,
-                                     bool flat) {
+                                     bool flat, bool vertex_fog) {
     if (unlit) use = LightUse{}, vertex_lit = false;
-    if (unlit || vertex_lit) flat = false;
+    if (unlit || vertex_lit) flat = vertex_fog = false;
     const int fog = fog_mode(list.settings);
     const int key = (textured ? 1 : 0) | (unlit ? 2 : 0) | (vertex_lit ? 4 : 0) | (use.sun ? 8 : 0) |
-                    (use.others << 4) | (fog << 8) | (use.spots << 10) | (flat ? 1 << 14 : 0);
+                    (use.others << 4) | (fog << 8) | (use.spots << 10) | (flat ? 1 << 14 : 0) |
+                    (vertex_fog ? 1 << 15 : 0);
     auto [it, made] = surfaces.try_emplace(key);
     Surface& s = it->second;
     if (made) {
@@ -473,6 +478,7 @@ GlProgram* GlRenderer::Impl::surface(bool textured, bool unlit, bool vertex_lit,
         if (use.sun) defines += "#define NS_SUN\n";
         if (vertex_lit) defines += "#define NS_VERTEX_LIT\n";
         if (flat) defines += "#define NS_FLAT_FACES\n";
+        if (vertex_fog) defines += "#define NS_VERTEX_FOG\n";
         if (textured) defines += "#define NS_TEXTURED\n";
         if (unlit) defines += "#define NS_UNLIT\n";
         Status st = s.program.build("surface", glshaders::kSurfaceVertex, glshaders::kSurfaceFragment, es,
@@ -680,12 +686,13 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         int span = 1;     // and the parts to its right in the same row drawn with it
         bool lit = true;
         bool vertex_lit = false;
-        bool fogged = false;  // wholly in the fog: drawn in its colour, unlit
-        bool flat = false;    // its faces are flat
+        bool fogged = false;      // wholly in the fog: drawn in its colour, unlit
+        bool flat = false;        // its faces are flat
+        bool vertex_fog = false;  // small beside its distance: fogged at its vertices
         bool same_look(const Opaque& o) const {
             return region == o.region && span == o.span && texture == o.texture && slots == o.slots &&
                    shape == o.shape && lit == o.lit && vertex_lit == o.vertex_lit && fogged == o.fogged &&
-                   flat == o.flat;
+                   flat == o.flat && vertex_fog == o.vertex_fog;
         }
     };
     struct Blended {
@@ -745,6 +752,8 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
                            static_cast<float>(r[2] - r[0]) * static_cast<float>(r[3] - r[1]) >
                                kLargeShare * static_cast<float>(w) * static_cast<float>(h);
         if (!large) {
+            o.vertex_fog = o.lit && !o.vertex_lit &&
+                           kSmallBesideDistance * glm::length(d.world_bounds.extents()) < distance;
             opaque.push_back(o);
             continue;
         }
@@ -783,9 +792,10 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
     std::sort(opaque.begin(), opaque.end(), [&](const Opaque& a, const Opaque& b) {
         if (a.region != b.region) return a.region < b.region;
         if (a.span != b.span) return a.span < b.span;
-        if (a.lit != b.lit || a.vertex_lit != b.vertex_lit || a.fogged != b.fogged || a.flat != b.flat)
-            return std::tie(a.lit, a.vertex_lit, a.fogged, a.flat) <
-                   std::tie(b.lit, b.vertex_lit, b.fogged, b.flat);
+        if (a.lit != b.lit || a.vertex_lit != b.vertex_lit || a.fogged != b.fogged || a.flat != b.flat ||
+            a.vertex_fog != b.vertex_fog)
+            return std::tie(a.lit, a.vertex_lit, a.fogged, a.flat, a.vertex_fog) <
+                   std::tie(b.lit, b.vertex_lit, b.fogged, b.flat, b.vertex_fog);
         if (a.texture != b.texture) return a.texture < b.texture;
         if (a.slots != b.slots) return a.slots < b.slots;
         if (a.shape != b.shape) return a.shape < b.shape;
@@ -834,7 +844,8 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
     for (const Run& r : runs) {
         const Opaque& o = *r.lead;
         const LightUse use = light_use(lights, o.slots);
-        GlProgram* p = surface(o.texture != white, !o.lit, o.vertex_lit, use, list, cam, vp, o.flat);
+        GlProgram* p =
+            surface(o.texture != white, !o.lit, o.vertex_lit, use, list, cam, vp, o.flat, o.vertex_fog);
         if (!p) continue;
         glUniform1i(p->uniform("u_additive"), 0);
         set_lights(*p, o.slots, use);

@@ -129,10 +129,15 @@ out vec2 v_uv;
 flat out vec4 v_color;
 flat out vec3 v_emission;
 NS_FACE out vec3 v_light;  // what is lit at the vertices
-#ifdef NS_VERTEX_LIT
+// The fog at the vertices, for meshes lit there and for meshes small beside their distance, over
+// which the fog changes too little for its curve to show (NS_VERTEX_FOG).
+#if defined(NS_VERTEX_LIT) || defined(NS_VERTEX_FOG)
 uniform vec3 u_camera_position;
 out float v_fog;
-)" NS_FOG_FUNCTION NS_LIGHTING R"(
+)" NS_FOG_FUNCTION R"(
+#endif
+#ifdef NS_VERTEX_LIT
+)" NS_LIGHTING R"(
 #endif
 void main() {
     vec4 p = vec4(a_position, 1.0);
@@ -152,10 +157,12 @@ void main() {
 #endif
 #ifdef NS_VERTEX_LIT
     v_light += point_lights(world, n);
-    vec3 to_eye = u_camera_position - world;
-    v_fog = fog_factor(dot(to_eye, to_eye));
 #else
     v_world = world;
+#endif
+#if defined(NS_VERTEX_LIT) || defined(NS_VERTEX_FOG)
+    vec3 to_eye = u_camera_position - world;
+    v_fog = fog_factor(dot(to_eye, to_eye));
 #endif
 #if defined(NS_PIXEL_LIT) && defined(NS_FLAT_FACES)
     v_normal = n;
@@ -180,9 +187,10 @@ uniform int u_additive;
 )" NS_LIGHTING R"(
 NS_FACE in vec3 v_normal;
 #endif
-#ifdef NS_VERTEX_LIT
+#if defined(NS_VERTEX_LIT) || defined(NS_VERTEX_FOG)
 in float v_fog;
-#else
+#endif
+#ifndef NS_VERTEX_LIT
 in vec3 v_world;
 #endif
 #ifdef NS_TEXTURED
@@ -210,7 +218,7 @@ void main() {
 #else
     vec3 light = v_light;
 #endif
-#ifdef NS_VERTEX_LIT
+#if defined(NS_VERTEX_LIT) || defined(NS_VERTEX_FOG)
     float fog = v_fog;
 #else
     vec3 to_eye = u_camera_position - v_world;
