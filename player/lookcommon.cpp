@@ -1,11 +1,18 @@
 #include "player/lookcommon.h"
 
 #include "common/shared.h"
+#include "engine/core/time.h"
 #include "engine/input/input.h"
 
 namespace look {
 
 void update_cursor(bool& stop) {
+    // While the game's time stands still (the end panels) nothing is looked at: the cursor is left
+    // free for the panel's controls.
+    if (engine::Time::time_scale() == 0.0f) {
+        release_cursor();
+        return;
+    }
     // One flip per press: flipping every frame the key is held would leave the state to chance.
     if (engine::Input::get_button_down("Escape")) stop = !stop;
     if (stop) {

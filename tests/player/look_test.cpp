@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/core/time.h"
 #include "player/gunsway.h"
 #include "player/smoothlookat.h"
 #include "playerground.h"
@@ -113,6 +114,15 @@ TEST_F(Look, EscapeTogglesTheCursorOncePerPress) {
     in().tap("Escape");
     step(2);
     EXPECT_EQ(engine::Input::cursor_lock_mode(), engine::CursorLockMode::Locked);
+    // Time standing still (an end panel) frees the cursor; time going on locks it again.
+    engine::Time::set_time_scale(0.0f);
+    step();
+    EXPECT_EQ(engine::Input::cursor_lock_mode(), engine::CursorLockMode::None);
+    EXPECT_TRUE(engine::Input::cursor_visible());
+    engine::Time::set_time_scale(1.0f);
+    step();
+    EXPECT_EQ(engine::Input::cursor_lock_mode(), engine::CursorLockMode::Locked);
+    EXPECT_FALSE(engine::Input::cursor_visible());
 }
 
 TEST_F(Look, TheWeaponSwaysAgainstAQuickTurnAndSettles) {
