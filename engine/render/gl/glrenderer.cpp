@@ -10,6 +10,10 @@
 #include <map>
 #include <tuple>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/render/gl/effectbuilder.h"
@@ -214,6 +218,22 @@ LightUse light_use(const LightTable& table, const LightTable::Slots& s) {
     return u;
 }
 
+// The lights a surface program is built for. Each variant costs its compilation and the driver's
+// memory for its code, so fewer are made: a draw lit per pixel takes its first light through the
+// spot's code whether it is a spot or not (a point light's cone takes in every direction), and a
+// draw lit at its vertices, where each light costs little, takes all the lights it can have
+// through the spot's code, those it lacks passed as lights that give none.
+LightUse program_lights(LightUse u, bool vertex_lit) {
+    const int most = LightTable::kPerDraw - (u.sun ? 1 : 0);
+    if (u.others == 0) return u;
+    if (vertex_lit) {
+        u.others = u.spots = most;
+        return u;
+    }
+    u.spots = std::max(u.spots, 1);
+    return u;
+}
+
 }  // namespace
 
 struct GlRenderer::Impl {
@@ -232,6 +252,7 @@ struct GlRenderer::Impl {
     Stats stats;
 
     std::map<int, Surface> surfaces;  // by variant (see surface_key)
+    bool built_program = false;       // a surface program was built and not yet drawn with
     GlProgram sky, effect;
     GlMeshCache meshes;
     GlTextureCache textures;
@@ -282,7 +303,13 @@ struct GlRenderer::Impl {
     GlProgram* surface(bool textured, bool unlit, bool vertex_lit, LightUse lights, const DrawList& list,
                        const DrawCamera& cam, const glm::mat4& vp, bool flat = false,
                        bool vertex_fog = false);
-    void set_lights(GlProgram& p, const LightTable::Slots& slots, LightUse use);
+    // After the first draw with a program just built (which is when a software driver compiles
+    // it to machine code), the heap the compilation used and freed goes back to the system, so
+    // one compilation after another does not add to the peak of memory.
+    void release_compiler_memory();
+    // `use`: the draw's lights; `built`: those the program takes (program_lights), the rest of
+    // which are passed as lights that give none.
+    void set_lights(GlProgram& p, const LightTable::Slots& slots, LightUse use, LightUse built);
     void ensure_effect_indices(size_t quads);
     // Points the effect vertex array's attributes at this frame's effect buffer.
     void point_effect_array();
@@ -465,6 +492,7 @@ GlProgram* GlRenderer::Impl::surface(bool textured, bool unlit, bool vertex_lit,
                                      bool flat, bool vertex_fog) {
     if (unlit) use = LightUse{}, vertex_lit = false;
     if (unlit || vertex_lit) flat = vertex_fog = false;
+    use = program_lights(use, vertex_lit);
     const int fog = fog_mode(list.settings);
     const int key = (textured ? 1 : 0) | (unlit ? 2 : 0) | (vertex_lit ? 4 : 0) | (use.sun ? 8 : 0) |
                     (use.others << 4) | (fog << 8) | (use.spots << 10) | (flat ? 1 << 14 : 0) |
@@ -472,6 +500,7 @@ GlProgram* GlRenderer::Impl::surface(bool textured, bool unlit, bool vertex_lit,
     auto [it, made] = surfaces.try_emplace(key);
     Surface& s = it->second;
     if (made) {
+        built_program = true;
         std::string defines = "#define NS_LIGHTS " + std::to_string(use.others) + "\n";
         defines += "#define NS_FOG " + std::to_string(fog) + "\n";
         defines += "#define NS_SPOTS " + std::to_string(use.spots) + "\n";
@@ -504,6 +533,14 @@ GlProgram* GlRenderer::Impl::surface(bool textured, bool unlit, bool vertex_lit,
     return &s.program;
 }
 
+void GlRenderer::Impl::release_compiler_memory() {
+    if (!built_program) return;
+    built_program = false;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 void GlRenderer::Impl::set_view_uniforms(GlProgram& p, const DrawList& list, const DrawCamera& cam,
                                          const glm::mat4& vp) {
     const RenderSettings& s = list.settings;
@@ -515,7 +552,8 @@ void GlRenderer::Impl::set_view_uniforms(GlProgram& p, const DrawList& list, con
     glUniform3f(p.uniform("u_fog_color"), s.fog_color.r, s.fog_color.g, s.fog_color.b);
 }
 
-void GlRenderer::Impl::set_lights(GlProgram& p, const LightTable::Slots& slots, LightUse use) {
+void GlRenderer::Impl::set_lights(GlProgram& p, const LightTable::Slots& slots, LightUse use,
+                                  LightUse built) {
     if (use.sun) {
         const DrawLight& sun = lights.light(slots[0]);
         const math::Vec3 to = -math::normalized(sun.direction);
@@ -524,7 +562,7 @@ void GlRenderer::Impl::set_lights(GlProgram& p, const LightTable::Slots& slots, 
                     sun.color.b * sun.intensity);
     }
     const int count = use.others, first = use.sun ? 1 : 0;
-    if (count == 0) return;
+    if (built.others == 0) return;
     std::array<float, 4 * LightTable::kPerDraw> position{}, color{}, spot{};
     // Spot lights first, as the program takes them.
     std::array<uint8_t, LightTable::kPerDraw> order{};
@@ -541,9 +579,18 @@ void GlRenderer::Impl::set_lights(GlProgram& p, const LightTable::Slots& slots, 
         std::copy(l.begin() + 4, l.begin() + 8, color.begin() + 4 * i);
         std::copy(l.begin() + 8, l.end(), spot.begin() + 4 * i);
     }
-    glUniform4fv(p.uniform("u_light_position"), count, position.data());
-    glUniform4fv(p.uniform("u_light_color"), count, color.data());
-    glUniform4fv(p.uniform("u_light_spot"), count, spot.data());
+    // Lights that give none: no colour, far off (so the shader's normalising stays finite), no
+    // reach and a cone that takes in every direction.
+    for (int i = count; i < built.others; ++i) {
+        const size_t k = 4 * static_cast<size_t>(i);
+        position[k + 1] = 1.0e6f;
+        position[k + 3] = 1.0f;
+        color[k + 3] = 1.0f;
+        spot[k + 3] = -2.0f;
+    }
+    glUniform4fv(p.uniform("u_light_position"), built.others, position.data());
+    glUniform4fv(p.uniform("u_light_color"), built.others, color.data());
+    glUniform4fv(p.uniform("u_light_spot"), built.others, spot.data());
 }
 
 // ---------------- per mesh ----------------
@@ -848,7 +895,7 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
             surface(o.texture != white, !o.lit, o.vertex_lit, use, list, cam, vp, o.flat, o.vertex_fog);
         if (!p) continue;
         glUniform1i(p->uniform("u_additive"), 0);
-        set_lights(*p, o.slots, use);
+        set_lights(*p, o.slots, use, program_lights(use, o.vertex_lit && o.lit));
         if (o.region >= 0) {
             const LightTable::Rect& g = regions[static_cast<size_t>(o.region)];
             const int right = regions[static_cast<size_t>(o.region + o.span - 1)][2];
@@ -859,6 +906,7 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         glBindTexture(GL_TEXTURE_2D, o.texture);
         glDrawElementsInstanced(GL_TRIANGLES, e.index_count, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(r.count));
+        release_compiler_memory();
         if (o.region >= 0) glScissor(x, y, w, h);
         ++stats.draw_calls;
     }
@@ -924,11 +972,12 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
             glEnable(GL_CULL_FACE);
             set_blend(m.blend);
             glUniform1i(p->uniform("u_additive"), m.blend == BlendMode::Additive ? 1 : 0);
-            set_lights(*p, slots, use);
+            set_lights(*p, slots, use, program_lights(use, false));
             glBindTexture(GL_TEXTURE_2D, tex);
             const GlMeshCache::Entry& e = meshes.bind(*d.mesh);
             bind_instances(blended_instance[i]);
             glDrawElementsInstanced(GL_TRIANGLES, e.index_count, GL_UNSIGNED_INT, nullptr, 1);
+            release_compiler_memory();
             ++stats.draw_calls;
             continue;
         }
