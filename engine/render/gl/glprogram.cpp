@@ -51,6 +51,10 @@ Status GlProgram::build(const char* name, const char* vertex, const char* fragme
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glLinkProgram(program);
+    // Detached, the compiled shaders are freed at once: a shader deleted while still attached
+    // lives (with the compiler's form of it) as long as its program.
+    glDetachShader(program, vs);
+    glDetachShader(program, fs);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = GL_FALSE;

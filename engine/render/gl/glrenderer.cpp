@@ -894,7 +894,6 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         GlProgram* p =
             surface(o.texture != white, !o.lit, o.vertex_lit, use, list, cam, vp, o.flat, o.vertex_fog);
         if (!p) continue;
-        glUniform1i(p->uniform("u_additive"), 0);
         set_lights(*p, o.slots, use, program_lights(use, o.vertex_lit && o.lit));
         if (o.region >= 0) {
             const LightTable::Rect& g = regions[static_cast<size_t>(o.region)];
@@ -971,7 +970,9 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
             if (!p) continue;
             glEnable(GL_CULL_FACE);
             set_blend(m.blend);
-            glUniform1i(p->uniform("u_additive"), m.blend == BlendMode::Additive ? 1 : 0);
+            // What an additive mesh adds fades to nothing in the fog.
+            const Color fog = m.blend == BlendMode::Additive ? Color(0, 0, 0, 1) : list.settings.fog_color;
+            glUniform3f(p->uniform("u_fog_color"), fog.r, fog.g, fog.b);
             set_lights(*p, slots, use, program_lights(use, false));
             glBindTexture(GL_TEXTURE_2D, tex);
             const GlMeshCache::Entry& e = meshes.bind(*d.mesh);

@@ -55,16 +55,16 @@ const char* prefix(bool es) {
     "    vec4 spot = u_light_spot[i];\n"                                                                    \
     "    vec3 d = place.xyz - world;\n"                                                                     \
     "    float d2 = dot(d, d);\n"                                                                           \
-    "    vec3 l = d * inversesqrt(d2);\n"                                                                   \
-    "    float f = clamp(1.0 - d2 * color.w, 0.0, 1.0);\n"                                                  \
-    "    float edge = clamp((dot(-l, spot.xyz) - spot.w) * place.w, 0.0, 1.0);\n"                           \
-    "    return color.rgb * (f * f * edge * max(dot(n, l), 0.0));\n"                                        \
+    "    float r = inversesqrt(d2);\n"                                                                      \
+    "    float f = max(1.0 - d2 * color.w, 0.0);  // color.w >= 0: never above 1\n"                         \
+    "    float edge = clamp((-dot(d, spot.xyz) * r - spot.w) * place.w, 0.0, 1.0);\n"                       \
+    "    return color.rgb * (f * f * edge * max(dot(n, d), 0.0) * r);\n"                                    \
     "}\n"                                                                                                   \
     "vec3 point_from(int i, vec3 world, vec3 n) {\n"                                                        \
     "    vec4 color = u_light_color[i];\n"                                                                  \
     "    vec3 d = u_light_position[i].xyz - world;\n"                                                       \
     "    float d2 = dot(d, d);\n"                                                                           \
-    "    float f = clamp(1.0 - d2 * color.w, 0.0, 1.0);\n"                                                  \
+    "    float f = max(1.0 - d2 * color.w, 0.0);\n"                                                         \
     "    return color.rgb * (f * f * max(dot(n, d), 0.0) * inversesqrt(d2));\n"                             \
     "}\n"                                                                                                   \
     "vec3 point_lights(vec3 world, vec3 n) {\n"                                                             \
@@ -181,7 +181,6 @@ void main() {
 const char* const kSurfaceFragment = NS_PIXEL_LIGHTS R"(
 uniform sampler2D u_texture;
 uniform vec3 u_camera_position;
-uniform int u_additive;
 )" NS_FOG_FUNCTION R"(
 #ifdef NS_PIXEL_LIT
 )" NS_LIGHTING R"(
@@ -224,7 +223,8 @@ void main() {
     vec3 to_eye = u_camera_position - v_world;
     float fog = fog_factor(dot(to_eye, to_eye));
 #endif
-    o_color = vec4(mix(u_additive == 1 ? vec3(0.0) : u_fog_color, base.rgb * light + v_emission, fog), base.a);
+    // Additive draws fade to black in the fog (u_fog_color is black for them).
+    o_color = vec4(mix(u_fog_color, base.rgb * light + v_emission, fog), base.a);
 #endif
 }
 )";
