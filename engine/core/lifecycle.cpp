@@ -4,6 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/core/guarded.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/registry.h"
@@ -13,16 +14,6 @@
 namespace engine {
 
 namespace {
-
-template <class F>
-void guarded(Component& c, const char* hook, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Log::error(std::string(hook) + " of " + c.class_name() + " on '" + c.game_object().path() +
-                   "' failed: " + e.what());
-    }
-}
 
 // Objects of a subtree in depth-first order, parents before children.
 void collect(GameObject& root, std::vector<GameObject*>& out) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/guarded.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 
@@ -91,17 +92,6 @@ struct Pair {
     bool trigger = false;
     bool operator<(const Pair& o) const { return ka != o.ka ? ka < o.ka : kb < o.kb; }
 };
-
-// Runs a component's contact hook; a hook that throws is logged and the others still run.
-template <class F>
-void guarded(Component& c, const char* hook, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Log::error(std::string(hook) + " of " + c.class_name() + " on '" + c.game_object().path() +
-                   "' failed: " + e.what());
-    }
-}
 
 btVector3 to_bt(math::Vec3 v);
 math::Vec3 to_vec(const btVector3& v);
