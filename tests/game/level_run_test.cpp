@@ -15,6 +15,7 @@
 namespace {
 
 using Json = nlohmann::json;
+using nstest::only;
 
 class LevelRun : public ::testing::Test {
 protected:
@@ -24,18 +25,9 @@ protected:
                                    "--script", dir_.write("run.script", script).string()});
         auto r = nstest::run_nightshore(args);
         EXPECT_EQ(r.status, 0) << r.err;
-        std::vector<Json> out;
-        std::ifstream in(trace);
-        for (std::string line; std::getline(in, line);) out.push_back(Json::parse(line));
+        std::vector<Json> out = nstest::read_trace(trace.string());
         for (const std::string& l : r.err_lines())
             EXPECT_EQ(l.find("script"), std::string::npos) << "every command was carried out: " << l;
-        return out;
-    }
-    static std::vector<Json> only(const std::vector<Json>& trace, const std::string& ev,
-                                  const std::string& key = "", const Json& value = nullptr) {
-        std::vector<Json> out;
-        for (const Json& j : trace)
-            if (j["ev"] == ev && (key.empty() || j[key] == value)) out.push_back(j);
         return out;
     }
     // The paths of the objects switched on (or off) whose path starts with `prefix`, in order.

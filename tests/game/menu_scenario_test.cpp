@@ -13,6 +13,7 @@
 namespace {
 
 using Json = nlohmann::json;
+using nstest::only;
 
 class MenuRun : public ::testing::Test {
 protected:
@@ -26,17 +27,7 @@ protected:
         }
         auto r = nstest::run_nightshore(args);
         EXPECT_EQ(r.status, 0) << r.err;
-        std::vector<Json> out;
-        std::ifstream in(trace);
-        for (std::string line; std::getline(in, line);) out.push_back(Json::parse(line));
-        return out;
-    }
-    static std::vector<Json> only(const std::vector<Json>& trace, const std::string& ev,
-                                  const std::string& key = "", const Json& value = nullptr) {
-        std::vector<Json> out;
-        for (const Json& j : trace)
-            if (j["ev"] == ev && (key.empty() || j[key] == value)) out.push_back(j);
-        return out;
+        return nstest::read_trace(trace.string());
     }
     // The menu's objects switched on, in order.
     static std::vector<std::string> shown(const std::vector<Json>& trace) {

@@ -63,4 +63,19 @@ RunResult run_nightshore(const std::vector<std::string>& args, const std::vector
     return r;
 }
 
+std::vector<nlohmann::json> read_trace(const std::string& path) {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+std::vector<nlohmann::json> only(const std::vector<nlohmann::json>& trace, const std::string& ev,
+                                 const std::string& key, const nlohmann::json& value) {
+    std::vector<nlohmann::json> out;
+    for (const nlohmann::json& j : trace)
+        if (j["ev"] == ev && (key.empty() || j[key] == value)) out.push_back(j);
+    return out;
+}
+
 }  // namespace nstest

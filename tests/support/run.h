@@ -1,6 +1,7 @@
 #pragma once
-// Runs the nightshore executable and collects what it printed.
+// Runs the nightshore executable and collects what it printed; reads the trace it wrote.
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,11 @@ struct RunResult {
 
 // `args` are passed as they are (no shell). `env` entries "NAME=value" are added to the environment.
 RunResult run_nightshore(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+
+// The events of a trace file, one per line.
+std::vector<nlohmann::json> read_trace(const std::string& path);
+// The events of kind `ev`; with `key`, only those whose `key` equals `value`.
+std::vector<nlohmann::json> only(const std::vector<nlohmann::json>& trace, const std::string& ev,
+                                 const std::string& key = "", const nlohmann::json& value = nullptr);
 
 }  // namespace nstest
