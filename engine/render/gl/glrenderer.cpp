@@ -51,6 +51,9 @@ constexpr float kVertexSpacingPixels = 16.0f;
 // A mesh whose box's half diagonal is less than its distance over this is fogged at its vertices:
 // across it the fog changes too little for its curve to show.
 constexpr float kSmallBesideDistance = 4.0f;
+// A mesh that shows less than this share of its colour through the fog, where it is nearest, is lit
+// at its vertices: what per-pixel light would add is mostly hidden.
+constexpr float kFaintFog = 0.2f;
 // A mesh that covers more than this share of a view is drawn part by part, each part of the view
 // with only the lights that reach its box there (the ground under a row of lamps).
 constexpr float kLargeShare = 1.0f / 10.0f;
@@ -706,8 +709,7 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
         case CameraClearFlags::DepthOnly:
-            glClear(GL_DEPTH_BUFFER_BIT);
-            break;
+            break;  // once it is known where this camera draws (below)
         case CameraClearFlags::Nothing:
             break;
     }
@@ -729,17 +731,19 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         unsigned texture;
         float distance;
         LightTable::Slots slots;
-        int region = -1;  // the part of the view it is drawn in, -1 for all of it
-        int span = 1;     // and the parts to its right in the same row drawn with it
+        int region = -1;      // the part of the view it is drawn in, -1 for all of it
+        int span = 1;         // and the parts to its right in the same row drawn with it
+        int rows = 1;         // and as many in the rows above
+        bool ground = false;  // large and below the eye: the ground, a floor
         bool lit = true;
         bool vertex_lit = false;
         bool fogged = false;      // wholly in the fog: drawn in its colour, unlit
         bool flat = false;        // its faces are flat
         bool vertex_fog = false;  // small beside its distance: fogged at its vertices
         bool same_look(const Opaque& o) const {
-            return region == o.region && span == o.span && texture == o.texture && slots == o.slots &&
-                   shape == o.shape && lit == o.lit && vertex_lit == o.vertex_lit && fogged == o.fogged &&
-                   flat == o.flat && vertex_fog == o.vertex_fog;
+            return region == o.region && span == o.span && rows == o.rows && texture == o.texture &&
+                   slots == o.slots && shape == o.shape && lit == o.lit && vertex_lit == o.vertex_lit &&
+                   fogged == o.fogged && flat == o.flat && vertex_fog == o.vertex_fog;
         }
     };
     struct Blended {
@@ -780,11 +784,12 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
                  d.material->texture.empty() ? white : textures.material_texture(d.material->texture),
                  distance,
                  {}};
-        o.fogged =
-            d.material->lit && s.fog_factor(distance - glm::length(d.world_bounds.extents())) < 1.0f / 512.0f;
+        // How much of its own colour the nearest of it shows through the fog.
+        const float clearest = s.fog_factor(distance - glm::length(d.world_bounds.extents()));
+        o.fogged = d.material->lit && clearest < 1.0f / 512.0f;
         o.lit = d.material->lit && !o.fogged;
-        o.vertex_lit =
-            o.lit && (radius_px < kVertexLitPixels || (spacing > 0 && spacing < kVertexSpacingPixels));
+        o.vertex_lit = o.lit && (radius_px < kVertexLitPixels ||
+                                 (spacing > 0 && spacing < kVertexSpacingPixels) || clearest < kFaintFog);
         if (o.fogged) o.texture = white;
         o.flat = flat_faced(d);
         o.slots.fill(LightTable::kNone);
@@ -804,7 +809,13 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
             opaque.push_back(o);
             continue;
         }
+        // A large mesh is ordered by how near it comes: a wall beside the eye hides all beyond it.
+        // The ground and floors under the eye go last: they show only where nothing stands on them.
+        o.distance =
+            glm::length(glm::clamp(cam.position, d.world_bounds.min, d.world_bounds.max) - cam.position);
+        o.ground = d.world_bounds.max.y <= cam.position.y;
         lights.reach_rects(d.world_bounds, o.slots, vp, w, h, &reach);
+        const size_t first_part = opaque.size();
         for (int k = 0; k < kRegions; ++k) {
             const LightTable::Rect& g = regions[static_cast<size_t>(k)];
             if (g[0] >= r[2] || r[0] >= g[2] || g[1] >= r[3] || r[1] >= g[3]) continue;
@@ -812,13 +823,37 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
             part.region = k;
             LightTable::pick_in(o.slots, reach, g, part.slots);
             // Neighbours in a row with the same lights are one draw.
-            Opaque* last = opaque.empty() ? nullptr : &opaque.back();
-            if (last && last->mesh == i && last->region >= 0 && last->region + last->span == k &&
-                k % kRegionColumns != 0 && last->slots == part.slots) {
+            Opaque* last = opaque.size() > first_part ? &opaque.back() : nullptr;
+            if (last && last->region + last->span == k && k % kRegionColumns != 0 &&
+                last->slots == part.slots) {
                 ++last->span;
                 continue;
             }
             opaque.push_back(part);
+        }
+        // The same lights everywhere it shows: one draw after all. Else a run of a row over the
+        // same run of the row below, with the same lights, is drawn with it.
+        bool same = true;
+        for (size_t k = first_part + 1; k < opaque.size(); ++k)
+            same = same && opaque[k].slots == opaque[first_part].slots;
+        if (same && opaque.size() > first_part) {
+            o.slots = opaque[first_part].slots;
+            opaque.resize(first_part);
+            opaque.push_back(o);
+            continue;
+        }
+        for (size_t k = first_part; k < opaque.size(); ++k) {
+            Opaque& below = opaque[k];
+            for (size_t m = k + 1; m < opaque.size(); ++m) {
+                const Opaque& up = opaque[m];
+                const int next_row = below.region + below.rows * kRegionColumns;
+                if (up.region > next_row) break;
+                if (up.region == next_row && up.span == below.span && up.slots == below.slots) {
+                    ++below.rows;
+                    opaque.erase(opaque.begin() + static_cast<ptrdiff_t>(m));
+                    --m;
+                }
+            }
         }
     }
     for (size_t i = 0; i < list.lines.size(); ++i) {
@@ -839,6 +874,7 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
     std::sort(opaque.begin(), opaque.end(), [&](const Opaque& a, const Opaque& b) {
         if (a.region != b.region) return a.region < b.region;
         if (a.span != b.span) return a.span < b.span;
+        if (a.rows != b.rows) return a.rows < b.rows;
         if (a.lit != b.lit || a.vertex_lit != b.vertex_lit || a.fogged != b.fogged || a.flat != b.flat ||
             a.vertex_fog != b.vertex_fog)
             return std::tie(a.lit, a.vertex_lit, a.fogged, a.flat, a.vertex_fog) <
@@ -860,11 +896,10 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         instances.push_back(make_instance(list, o.mesh, o.fogged));
         ++runs.back().count;
     }
-    // Large meshes drawn part by part (the ground) go last: they are seen only where nothing nearer
-    // covers them, and the depth test spares the rest.
+    // Runs nearest first, the ground and floors last: they are seen only where nothing standing on
+    // them covers them, and the depth test spares the rest.
     std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
-        const bool large_a = a.lead->region >= 0, large_b = b.lead->region >= 0;
-        if (large_a != large_b) return large_b;
+        if (a.lead->ground != b.lead->ground) return b.lead->ground;
         return a.lead->distance < b.lead->distance;
     });
     // Blended meshes follow in the same buffer, one instance each.
@@ -873,6 +908,31 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         if (blended[i].kind != Blended::Mesh) continue;
         blended_instance[i] = instances.size();
         instances.push_back(make_instance(list, blended[i].index));
+    }
+    // A camera that draws over the others clears the depth only where it draws: the clear is a
+    // full pass over the buffer for a software renderer, and the weapon camera draws in a corner,
+    // or nothing at all while no weapon is held.
+    if (cam.clear_flags == CameraClearFlags::DepthOnly) {
+        if (opaque.empty() && blended.empty()) return;
+        LightTable::Rect area{w, h, 0, 0};
+        auto take = [&](const Bounds& b) {
+            LightTable::Rect r;
+            if (!LightTable::box_rect(b, vp, w, h, &r)) return;
+            area = {std::min(area[0], r[0]), std::min(area[1], r[1]), std::max(area[2], r[2]),
+                    std::max(area[3], r[3])};
+        };
+        for (const Opaque& o : opaque) take(list.meshes[o.mesh].world_bounds);
+        for (const Blended& b : blended) {
+            if (b.kind == Blended::Mesh)
+                take(list.meshes[b.index].world_bounds);
+            else
+                area = {0, 0, w, h};  // lines and particles: anywhere in the view
+        }
+        if (area[2] > area[0] && area[3] > area[1]) {
+            glScissor(x + area[0], y + area[1], area[2] - area[0], area[3] - area[1]);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glScissor(x, y, w, h);
+        }
     }
     stats.instances += static_cast<int>(instances.size());
     if (!instances.empty()) {
@@ -898,7 +958,8 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         if (o.region >= 0) {
             const LightTable::Rect& g = regions[static_cast<size_t>(o.region)];
             const int right = regions[static_cast<size_t>(o.region + o.span - 1)][2];
-            glScissor(x + g[0], y + g[1], right - g[0], g[3] - g[1]);
+            const int top = regions[static_cast<size_t>(o.region + (o.rows - 1) * kRegionColumns)][3];
+            glScissor(x + g[0], y + g[1], right - g[0], top - g[1]);
         }
         const GlMeshCache::Entry& e = meshes.bind(*o.shape);
         bind_instances(r.first);
