@@ -185,7 +185,12 @@ std::unique_ptr<OpenALBackend> OpenALBackend::open(std::string* error) {
 
 std::unique_ptr<OpenALBackend> OpenALBackend::finish_open(std::unique_ptr<Impl> impl, const int* attrs,
                                                           std::string* error) {
-    impl->context = alcCreateContext(impl->device, attrs);
+    // No effect sends (the game uses no effects): OpenAL sets aside mixing memory for every send of
+    // every voice it may mix.
+    std::vector<ALCint> with_voices{ALC_MAX_AUXILIARY_SENDS, 0};
+    for (const int* a = attrs; a && *a; a += 2) with_voices.insert(with_voices.end(), {a[0], a[1]});
+    with_voices.push_back(0);
+    impl->context = alcCreateContext(impl->device, with_voices.data());
     if (!impl->context) {
         if (error) *error = "the audio device refused a context";
         return nullptr;

@@ -48,8 +48,9 @@ constexpr float kVertexLitPixels = 24.0f;
 // to where these lie this far apart on the screen (pixels): closer than the softest changes of
 // light (a lamp's falloff, the torch's soft edge) show.
 constexpr float kVertexSpacingPixels = 16.0f;
-// A mesh whose box's half diagonal is less than its distance over this is fogged at its vertices:
-// across it the fog changes too little for its curve to show.
+// A mesh whose box's half diagonal is less than its distance over this, and that only the ambient
+// light and the sun reach, is lit and fogged at its vertices: across it the fog changes too little
+// for its curve to show.
 constexpr float kSmallBesideDistance = 4.0f;
 // A mesh that shows less than this share of its colour through the fog, where it is nearest, is lit
 // at its vertices: what per-pixel light would add is mostly hidden.
@@ -228,11 +229,11 @@ LightUse light_use(const LightTable& table, const LightTable::Slots& s) {
 // through the spot's code, those it lacks passed as lights that give none.
 LightUse program_lights(LightUse u, bool vertex_lit) {
     const int most = LightTable::kPerDraw - (u.sun ? 1 : 0);
-    if (u.others == 0) return u;
     if (vertex_lit) {
         u.others = u.spots = most;
         return u;
     }
+    if (u.others == 0) return u;
     u.spots = std::max(u.spots, 1);
     return u;
 }
@@ -304,8 +305,7 @@ struct GlRenderer::Impl {
     // `flat`: the mesh's faces are flat (a box, a plane), so what is lit at the vertices and the
     // normal are the same across each face and need not be interpolated.
     GlProgram* surface(bool textured, bool unlit, bool vertex_lit, LightUse lights, const DrawList& list,
-                       const DrawCamera& cam, const glm::mat4& vp, bool flat = false,
-                       bool vertex_fog = false);
+                       const DrawCamera& cam, const glm::mat4& vp, bool flat = false);
     // After the first draw with a program just built (which is when a software driver compiles
     // it to machine code), the heap the compilation used and freed goes back to the system, so
     // one compilation after another does not add to the peak of memory.
@@ -492,14 +492,13 @@ void GlRenderer::Impl::ensure_effect_indices(size_t quads) {
 
 GlProgram* GlRenderer::Impl::surface(bool textured, bool unlit, bool vertex_lit, LightUse use,
                                      const DrawList& list, const DrawCamera& cam, const glm::mat4& vp,
-                                     bool flat, bool vertex_fog) {
+                                     bool flat) {
     if (unlit) use = LightUse{}, vertex_lit = false;
-    if (unlit || vertex_lit) flat = vertex_fog = false;
+    if (unlit || vertex_lit) flat = false;
     use = program_lights(use, vertex_lit);
     const int fog = fog_mode(list.settings);
     const int key = (textured ? 1 : 0) | (unlit ? 2 : 0) | (vertex_lit ? 4 : 0) | (use.sun ? 8 : 0) |
-                    (use.others << 4) | (fog << 8) | (use.spots << 10) | (flat ? 1 << 14 : 0) |
-                    (vertex_fog ? 1 << 15 : 0);
+                    (use.others << 4) | (fog << 8) | (use.spots << 10) | (flat ? 1 << 14 : 0);
     auto [it, made] = surfaces.try_emplace(key);
     Surface& s = it->second;
     if (made) {
@@ -510,7 +509,6 @@ GlProgram* GlRenderer::Impl::surface(bool textured, bool unlit, bool vertex_lit,
         if (use.sun) defines += "#define NS_SUN\n";
         if (vertex_lit) defines += "#define NS_VERTEX_LIT\n";
         if (flat) defines += "#define NS_FLAT_FACES\n";
-        if (vertex_fog) defines += "#define NS_VERTEX_FOG\n";
         if (textured) defines += "#define NS_TEXTURED\n";
         if (unlit) defines += "#define NS_UNLIT\n";
         Status st = s.program.build("surface", glshaders::kSurfaceVertex, glshaders::kSurfaceFragment, es,
@@ -737,13 +735,12 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         bool ground = false;  // large and below the eye: the ground, a floor
         bool lit = true;
         bool vertex_lit = false;
-        bool fogged = false;      // wholly in the fog: drawn in its colour, unlit
-        bool flat = false;        // its faces are flat
-        bool vertex_fog = false;  // small beside its distance: fogged at its vertices
+        bool fogged = false;  // wholly in the fog: drawn in its colour, unlit
+        bool flat = false;    // its faces are flat
         bool same_look(const Opaque& o) const {
             return region == o.region && span == o.span && rows == o.rows && texture == o.texture &&
                    slots == o.slots && shape == o.shape && lit == o.lit && vertex_lit == o.vertex_lit &&
-                   fogged == o.fogged && flat == o.flat && vertex_fog == o.vertex_fog;
+                   fogged == o.fogged && flat == o.flat;
         }
     };
     struct Blended {
@@ -804,8 +801,11 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
                            static_cast<float>(r[2] - r[0]) * static_cast<float>(r[3] - r[1]) >
                                kLargeShare * static_cast<float>(w) * static_cast<float>(h);
         if (!large) {
-            o.vertex_fog = o.lit && !o.vertex_lit &&
-                           kSmallBesideDistance * glm::length(d.world_bounds.extents()) < distance;
+            if (o.lit && !o.vertex_lit && light_use(lights, o.slots).others == 0 &&
+                kSmallBesideDistance * glm::length(d.world_bounds.extents()) < distance) {
+                o.vertex_lit = true;
+                if (share_lights) o.slots = shown;
+            }
             opaque.push_back(o);
             continue;
         }
@@ -875,10 +875,9 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         if (a.region != b.region) return a.region < b.region;
         if (a.span != b.span) return a.span < b.span;
         if (a.rows != b.rows) return a.rows < b.rows;
-        if (a.lit != b.lit || a.vertex_lit != b.vertex_lit || a.fogged != b.fogged || a.flat != b.flat ||
-            a.vertex_fog != b.vertex_fog)
-            return std::tie(a.lit, a.vertex_lit, a.fogged, a.flat, a.vertex_fog) <
-                   std::tie(b.lit, b.vertex_lit, b.fogged, b.flat, b.vertex_fog);
+        if (a.lit != b.lit || a.vertex_lit != b.vertex_lit || a.fogged != b.fogged || a.flat != b.flat)
+            return std::tie(a.lit, a.vertex_lit, a.fogged, a.flat) <
+                   std::tie(b.lit, b.vertex_lit, b.fogged, b.flat);
         if (a.texture != b.texture) return a.texture < b.texture;
         if (a.slots != b.slots) return a.slots < b.slots;
         if (a.shape != b.shape) return a.shape < b.shape;
@@ -951,8 +950,7 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
     for (const Run& r : runs) {
         const Opaque& o = *r.lead;
         const LightUse use = light_use(lights, o.slots);
-        GlProgram* p =
-            surface(o.texture != white, !o.lit, o.vertex_lit, use, list, cam, vp, o.flat, o.vertex_fog);
+        GlProgram* p = surface(o.texture != white, !o.lit, o.vertex_lit, use, list, cam, vp, o.flat);
         if (!p) continue;
         set_lights(*p, o.slots, use, program_lights(use, o.vertex_lit && o.lit));
         if (o.region >= 0) {

@@ -90,15 +90,20 @@ const char* prefix(bool es) {
 
 // Whether the fragment stage lights per pixel. On a mesh of flat faces (NS_FLAT_FACES) lit per
 // pixel, the normal and what is lit at the vertices are the same over each face: they are not
-// interpolated (software renderers pay for every value carried across a triangle).
-#define NS_PIXEL_LIGHTS                                                    \
-    "#if !defined(NS_UNLIT) && !defined(NS_VERTEX_LIT) && NS_LIGHTS > 0\n" \
-    "#define NS_PIXEL_LIT\n"                                               \
-    "#endif\n"                                                             \
-    "#if defined(NS_FLAT_FACES) && !defined(NS_VERTEX_LIT)\n"              \
-    "#define NS_FACE flat\n"                                               \
-    "#else\n"                                                              \
-    "#define NS_FACE\n"                                                    \
+// interpolated (software renderers pay for every value carried across a triangle). An untextured
+// mesh lit at its vertices, or unlit, has its whole colour made at the vertices (NS_VERTEX_COLOR):
+// one value carried across each triangle instead of four.
+#define NS_PIXEL_LIGHTS                                                            \
+    "#if !defined(NS_UNLIT) && !defined(NS_VERTEX_LIT) && NS_LIGHTS > 0\n"         \
+    "#define NS_PIXEL_LIT\n"                                                       \
+    "#endif\n"                                                                     \
+    "#if defined(NS_FLAT_FACES) && !defined(NS_VERTEX_LIT)\n"                      \
+    "#define NS_FACE flat\n"                                                       \
+    "#else\n"                                                                      \
+    "#define NS_FACE\n"                                                            \
+    "#endif\n"                                                                     \
+    "#if !defined(NS_TEXTURED) && (defined(NS_VERTEX_LIT) || defined(NS_UNLIT))\n" \
+    "#define NS_VERTEX_COLOR\n"                                                    \
     "#endif\n"
 
 const char* const kSurfaceVertex = NS_PIXEL_LIGHTS R"(
@@ -124,16 +129,21 @@ NS_FACE out vec3 v_normal;
 #ifdef NS_TEXTURED
 out vec2 v_uv;
 #endif
+#ifdef NS_VERTEX_COLOR
+out vec4 v_final;
+#else
 // A mesh's colour and emission are the same all over it: not interpolated (the cheaper for
 // software renderers, which pay for every value carried across a triangle).
 flat out vec4 v_color;
 flat out vec3 v_emission;
 NS_FACE out vec3 v_light;  // what is lit at the vertices
-// The fog at the vertices, for meshes lit there and for meshes small beside their distance, over
-// which the fog changes too little for its curve to show (NS_VERTEX_FOG).
-#if defined(NS_VERTEX_LIT) || defined(NS_VERTEX_FOG)
+#endif
+// The fog at the vertices, for meshes lit there.
+#ifdef NS_VERTEX_LIT
 uniform vec3 u_camera_position;
+#ifndef NS_VERTEX_COLOR
 out float v_fog;
+#endif
 )" NS_FOG_FUNCTION R"(
 #endif
 #ifdef NS_VERTEX_LIT
@@ -151,18 +161,18 @@ void main() {
     float handed = sign(dot(m0, c0));
     vec3 normal = handed * (mat3(c0, cross(m2, m0), cross(m0, m1)) * a_normal);
     vec3 n = normalize(normal);
-    v_light = u_ambient;
+    vec3 light = u_ambient;
 #ifdef NS_SUN
-    v_light += u_sun_color * max(dot(n, u_sun_direction), 0.0);
+    light += u_sun_color * max(dot(n, u_sun_direction), 0.0);
 #endif
 #ifdef NS_VERTEX_LIT
-    v_light += point_lights(world, n);
+    light += point_lights(world, n);
 #else
     v_world = world;
 #endif
-#if defined(NS_VERTEX_LIT) || defined(NS_VERTEX_FOG)
+#ifdef NS_VERTEX_LIT
     vec3 to_eye = u_camera_position - world;
-    v_fog = fog_factor(dot(to_eye, to_eye));
+    float fog = fog_factor(dot(to_eye, to_eye));
 #endif
 #if defined(NS_PIXEL_LIT) && defined(NS_FLAT_FACES)
     v_normal = n;
@@ -172,13 +182,31 @@ void main() {
 #ifdef NS_TEXTURED
     v_uv = a_uv * i_uv.xy + i_uv.zw;
 #endif
+#if defined(NS_VERTEX_COLOR) && defined(NS_UNLIT)
+    v_final = vec4(i_color.rgb + i_emission.rgb, i_color.a);
+#elif defined(NS_VERTEX_COLOR)
+    // Additive draws fade to black in the fog (u_fog_color is black for them).
+    v_final = vec4(mix(u_fog_color, i_color.rgb * light + i_emission.rgb, fog), i_color.a);
+#else
     v_color = i_color;
     v_emission = i_emission.rgb;
+    v_light = light;
+#ifdef NS_VERTEX_LIT
+    v_fog = fog;
+#endif
+#endif
     gl_Position = u_view_projection * vec4(world, 1.0);
 }
 )";
 
 const char* const kSurfaceFragment = NS_PIXEL_LIGHTS R"(
+#ifdef NS_VERTEX_COLOR
+in vec4 v_final;
+layout(location = 0) out vec4 o_color;
+void main() {
+    o_color = v_final;
+}
+#else
 uniform sampler2D u_texture;
 uniform vec3 u_camera_position;
 )" NS_FOG_FUNCTION R"(
@@ -186,7 +214,7 @@ uniform vec3 u_camera_position;
 )" NS_LIGHTING R"(
 NS_FACE in vec3 v_normal;
 #endif
-#if defined(NS_VERTEX_LIT) || defined(NS_VERTEX_FOG)
+#ifdef NS_VERTEX_LIT
 in float v_fog;
 #endif
 #ifndef NS_VERTEX_LIT
@@ -217,7 +245,7 @@ void main() {
 #else
     vec3 light = v_light;
 #endif
-#if defined(NS_VERTEX_LIT) || defined(NS_VERTEX_FOG)
+#ifdef NS_VERTEX_LIT
     float fog = v_fog;
 #else
     vec3 to_eye = u_camera_position - v_world;
@@ -227,6 +255,7 @@ void main() {
     o_color = vec4(mix(u_fog_color, base.rgb * light + v_emission, fog), base.a);
 #endif
 }
+#endif
 )";
 
 // The sky is the clear colour overhead; this band around the eye, from below the horizon up to where
