@@ -54,7 +54,9 @@ protected:
 TEST_F(DesktopRuns, WindowedRunWritesTheLastFrameAndScriptedScreenshots) {
     const fs::path last = dir_.path() / "last.png", early = dir_.path() / "early.png";
     std::ofstream(dir_.path() / "shots.script") << "0.1 screenshot " << early.string() << "\n";
-    auto r = run({"--scene", "RenderCheck", "--window", "800x360", "--frames", "30", "--script",
+    // A windowed run keeps the wall clock: it runs for a time, not for a number of frames, so the
+    // scripted screenshot comes however fast the frames are.
+    auto r = run({"--scene", "RenderCheck", "--window", "800x360", "--seconds", "0.5", "--script",
                   (dir_.path() / "shots.script").string(), "--screenshot", last.string()});
     if (!skip_.empty()) GTEST_SKIP() << skip_;
     ASSERT_EQ(r.status, 0) << r.err;
