@@ -12,19 +12,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/anim/animationsystem.h"
-#include "engine/audio/audiosystem.h"
+#include "bench/levelsystems.h"
 #include "engine/core/core.h"
-#include "engine/input/inputsystem.h"
-#include "engine/nav/navmeshsystem.h"
-#include "engine/physics/physicsworld.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl/glrenderer.h"
-#include "engine/render/particlesystemupdater.h"
-#include "engine/render/renderworld.h"
-#include "engine/sdk/analytics.h"
 #include "engine/storage/prefs.h"
-#include "engine/ui/uisystem.h"
 #include "player/playercommands.h"
 
 namespace {
@@ -70,22 +62,10 @@ void BM_DesktopLevel(benchmark::State& state) {
     cfg.data_dir = data;
     {
         engine::Engine eng(cfg);
-        engine::InputConfig input;
-        if (!engine::InputConfig::load_bundled(&input)) {
+        if (!nsbench::add_level_systems(eng, data)) {
             state.SkipWithError("no input settings");
             return;
         }
-        eng.add_system(std::make_unique<engine::InputSystem>(std::move(input)));
-        engine::AnalyticsOptions an;
-        an.data_dir = data;
-        eng.add_system(std::make_unique<engine::Analytics>(an));
-        eng.add_system(std::make_unique<engine::PhysicsWorld>());
-        eng.add_system(std::make_unique<engine::NavMeshSystem>());
-        eng.add_system(std::make_unique<engine::AnimationSystem>());
-        eng.add_system(std::make_unique<engine::AudioSystem>());
-        eng.add_system(std::make_unique<engine::ParticleSystemUpdater>());
-        eng.add_system(std::make_unique<engine::UiSystem>());
-        eng.add_system(std::make_unique<engine::RenderWorld>());
         auto* renderer = eng.add_system(std::make_unique<engine::GlRenderer>());
         if (engine::Status s = renderer->init_context(); !s) {
             state.SkipWithError(s.message().c_str());

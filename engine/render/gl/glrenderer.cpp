@@ -833,10 +833,9 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         }
         // The same lights everywhere it shows: one draw after all. Else a run of a row over the
         // same run of the row below, with the same lights, is drawn with it.
-        bool same = true;
-        for (size_t k = first_part + 1; k < opaque.size(); ++k)
-            same = same && opaque[k].slots == opaque[first_part].slots;
-        if (same && opaque.size() > first_part) {
+        const auto first = opaque.begin() + static_cast<ptrdiff_t>(first_part);
+        if (first != opaque.end() &&
+            std::all_of(first, opaque.end(), [&](const Opaque& p) { return p.slots == first->slots; })) {
             o.slots = opaque[first_part].slots;
             opaque.resize(first_part);
             opaque.push_back(o);
