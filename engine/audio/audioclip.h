@@ -54,6 +54,7 @@ std::string decode_ogg(const std::vector<uint8_t>& bytes, int* channels, int* ra
 
 template <>
 struct AssetLoader<AudioClip> {
+    static constexpr bool kSceneScoped = true;
     static std::filesystem::path file(const std::string& name);
     static std::unique_ptr<AudioClip> load(const std::filesystem::path& file, const std::string& name,
                                            std::string* error);

@@ -4,6 +4,7 @@
 
 #include "engine/audio/audiolistener.h"
 #include "engine/audio/audiosource.h"
+#include "engine/core/assets.h"
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 
@@ -45,6 +46,15 @@ void AudioSystem::remove(AudioListener* l) {
     if (l->system_ != this) return;
     l->system_ = nullptr;
     std::erase(listeners_, l);
+}
+
+void AudioSystem::scene_loaded(Scene&, const nlohmann::json&) {
+    for (AudioSource* s : sources_) {
+        if (s->clip_) Assets::keep(s->clip_);
+        if (s->main_active_ && s->main_.clip) Assets::keep(s->main_.clip);
+        for (const auto& v : s->shots_)
+            if (v.clip) Assets::keep(v.clip);
+    }
 }
 
 void AudioSystem::after_update() {

@@ -24,6 +24,8 @@ public:
     ~AudioSystem() override;
 
     void after_update() override;
+    // Sounds still playing after a scene change (sources kept across scenes) keep their clips.
+    void scene_loaded(Scene& scene, const nlohmann::json& settings) override;
     // Advances every source by `dt` seconds (after_update uses the frame's unscaled time).
     void advance(double dt);
 

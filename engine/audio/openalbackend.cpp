@@ -15,6 +15,7 @@
 #endif
 
 #include "engine/audio/audioclip.h"
+#include "engine/core/assets.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -65,8 +66,10 @@ struct OpenALBackend::Impl {
     std::unordered_map<VoiceId, ALuint> voices;
     std::vector<std::pair<VoiceId, ALuint>> released;  // running out by themselves
     std::vector<ALuint> free_sources;
+    std::vector<ALuint> orphans;  // buffers of released clips still attached to a source
     VoiceId next_id = 1;
     bool warned_full = false;
+    int release_listener = 0;
 
     ~Impl() {
         if (context) {
@@ -78,6 +81,7 @@ struct OpenALBackend::Impl {
             if (!free_sources.empty())
                 alDeleteSources(static_cast<ALsizei>(free_sources.size()), free_sources.data());
             for (auto& [id, buf] : buffers) alDeleteBuffers(1, &buf);
+            if (!orphans.empty()) alDeleteBuffers(static_cast<ALsizei>(orphans.size()), orphans.data());
             alcMakeContextCurrent(nullptr);
             alcDestroyContext(context);
         }
@@ -114,6 +118,32 @@ struct OpenALBackend::Impl {
         return buf;
     }
 
+    // A clip the assets let go of: its buffer goes too, once no source holds it.
+    void forget(const AudioClip& clip) {
+        auto it = buffers.find(clip.id());
+        if (it == buffers.end()) return;
+        const ALuint buf = it->second;
+        buffers.erase(it);
+        if (!buf) return;
+        current();
+        alGetError();
+        alDeleteBuffers(1, &buf);
+        if (alGetError() != AL_NO_ERROR) orphans.push_back(buf);
+    }
+
+    void delete_orphans() {
+        for (size_t i = 0; i < orphans.size();) {
+            alGetError();
+            alDeleteBuffers(1, &orphans[i]);
+            if (alGetError() == AL_NO_ERROR) {
+                orphans[i] = orphans.back();
+                orphans.pop_back();
+            } else {
+                ++i;
+            }
+        }
+    }
+
     // Reuses the sources of voices that have run out.
     void reclaim() {
         for (size_t i = 0; i < released.size();) {
@@ -128,6 +158,7 @@ struct OpenALBackend::Impl {
                 ++i;
             }
         }
+        if (!orphans.empty()) delete_orphans();
     }
 
     ALuint acquire() {
@@ -166,9 +197,14 @@ struct OpenALBackend::Impl {
     }
 };
 
-OpenALBackend::OpenALBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+OpenALBackend::OpenALBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+    Impl* p = impl_.get();
+    p->release_listener = Assets::on_release<AudioClip>([p](const AudioClip& clip) { p->forget(clip); });
+}
 
-OpenALBackend::~OpenALBackend() = default;
+OpenALBackend::~OpenALBackend() {
+    Assets::remove_release_listener<AudioClip>(impl_->release_listener);
+}
 
 std::unique_ptr<OpenALBackend> OpenALBackend::open(std::string* error) {
     auto impl = std::make_unique<Impl>();

@@ -12,6 +12,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/scene_builder.h"
 #include "engine/core/scheduler.h"
+#include "engine/core/template.h"
 #include "engine/math/random.h"
 
 namespace engine {
@@ -90,6 +91,10 @@ Scene& Engine::load_empty_scene(const std::string& name) {
 }
 
 Status Engine::load_first_scene(const std::string& name) {
+    // Marks start over: what the new scene asks for is kept, the rest goes once the old one is gone.
+    // Template plans hold the assets they read by address, so they are read again.
+    Assets::begin_scene();
+    Assets::for_each<Template>([](const Template& t) { t.forget_plan(); });
     Json doc;
     auto path = Assets::root() / "scenes" / (name + ".json");
     Status s = read_json_file(path, &doc);
@@ -111,7 +116,24 @@ Status Engine::load_first_scene(const std::string& name) {
     for (GameObject* r : roots)
         if (alive(r)) lifecycle_->activate_tree(*r);
     for (auto& sys : systems_) sys->scene_loaded(*active_, active_->settings());
+    keep_persistent_assets();
+    Assets::release_unused();
     return Status::ok();
+}
+
+void Engine::keep_persistent_assets() {
+    for (auto& o : persistent_->objects()) {
+        if (o->destroyed()) continue;
+        for (Component* c : o->components())
+            for (const FieldInfo& f : c->class_info().fields()) {
+                if (f.kind != "asset" && f.kind != "list of asset") continue;
+                const OrderedJson v = f.write(*c);
+                if (v.is_string()) Assets::keep_named(v.get<std::string>());
+                if (v.is_array())
+                    for (const auto& e : v)
+                        if (e.is_string()) Assets::keep_named(e.get<std::string>());
+            }
+    }
 }
 
 void Engine::load_scene_now(const std::string& name) {

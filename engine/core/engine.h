@@ -129,6 +129,8 @@ public:
 
 private:
     void load_scene_now(const std::string& name);
+    // Objects kept across scenes keep the scene-scoped assets their fields name.
+    void keep_persistent_assets();
     void finish_scene_load(std::unique_ptr<Scene> next, const nlohmann::json& settings);
     void unload_active_scene();
 

@@ -536,6 +536,9 @@ Status SceneBuilder::build_scene_document(const Json& doc, const std::string& fi
 
 Template::Template() = default;
 Template::~Template() = default;
+void Template::forget_plan() const {
+    plan_.reset();
+}
 
 std::filesystem::path AssetLoader<Template>::file(const std::string& name) {
     std::string n = name;

@@ -25,6 +25,9 @@ public:
     const std::string& label() const { return label_; }
     // The root object's description.
     const nlohmann::json& root() const { return root_; }
+    // Drops what the first build resolved (it holds assets by address); the next copy reads the
+    // data again.
+    void forget_plan() const;
 
 private:
     friend struct AssetLoader<Template>;

@@ -175,4 +175,43 @@ TEST_F(AudioAssets, SceneSourcesLoadTheirClipAndPlayOnLoad) {
         EXPECT_NE(s.message().find(part), std::string::npos) << s.message();
 }
 
+// A scene change lets go of the clips only the scene left behind used: not those the new scene asks
+// for (also through a template first built in the old scene), and not those of an object kept
+// across scenes.
+TEST_F(AudioAssets, SceneChangeReleasesOnlyTheClipsNothingUsesAnyMore) {
+    std::vector<double> short_tone(800, 0.5);
+    dir_.write("sounds/world/wind.wav", nstest::as_text(nstest::wav_bytes(1, 16, 1, 8000, short_tone)));
+    dir_.write("templates/shot.json", R"({ "root": { "name": "Shot", "components": [
+        { "type": "AudioSource", "fields": { "clip": "ui/click", "play_on_awake": false } } ] } })");
+    dir_.write("scenes/Menu.json", R"({ "objects": [
+        { "name": "Music", "components": [ { "type": "AudioSource", "fields": { "clip": "music/theme" } } ] },
+        { "name": "Wind", "components": [ { "type": "AudioSource", "fields": { "clip": "world/wind" } } ] },
+        { "template": "shot", "name": "MenuShot" } ] })");
+    dir_.write("scenes/Level.json", R"({ "objects": [ { "template": "shot", "name": "LevelShot" } ] })");
+    std::vector<std::string> released;
+    const int listener =
+        engine::Assets::on_release<AudioClip>([&](const AudioClip& c) { released.push_back(c.name()); });
+
+    ASSERT_TRUE(engine_->load_first_scene("Menu"));
+    engine::GameObject* wind = engine::find_object("Wind");
+    ASSERT_TRUE(wind);
+    engine::dont_destroy_on_load(wind);
+    const AudioClip* wind_clip = wind->get_component<engine::AudioSource>()->clip();
+    ASSERT_TRUE(engine_->load_first_scene("Level"));
+
+    EXPECT_EQ(released, std::vector<std::string>{"music/theme"});
+    auto* shot = engine::find_object("LevelShot")->get_component<engine::AudioSource>();
+    ASSERT_TRUE(shot->clip());
+    EXPECT_EQ(shot->clip(), engine::Assets::get<AudioClip>("ui/click"));
+    EXPECT_EQ(shot->clip()->name(), "ui/click");
+    EXPECT_EQ(wind->get_component<engine::AudioSource>()->clip(), wind_clip);
+    EXPECT_EQ(engine::Assets::get<AudioClip>("world/wind"), wind_clip);
+
+    // A scene that fails to build changes nothing.
+    released.clear();
+    EXPECT_FALSE(engine_->load_first_scene("Missing"));
+    EXPECT_TRUE(released.empty());
+    engine::Assets::remove_release_listener<AudioClip>(listener);
+}
+
 }  // namespace

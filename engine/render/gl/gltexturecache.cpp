@@ -11,6 +11,19 @@
 
 namespace engine {
 
+GlTextureCache::GlTextureCache() {
+    release_listener_ = Assets::on_release<Sprite>([this](const Sprite& sprite) {
+        auto it = by_sprite_.find(&sprite);
+        if (it == by_sprite_.end()) return;
+        if (it->second && it->second != white_) glDeleteTextures(1, &it->second);
+        by_sprite_.erase(it);
+    });
+}
+
+GlTextureCache::~GlTextureCache() {
+    Assets::remove_release_listener<Sprite>(release_listener_);
+}
+
 unsigned GlTextureCache::white() {
     if (white_) return white_;
     const unsigned char pixel[4] = {255, 255, 255, 255};

@@ -13,7 +13,9 @@ class Sprite;
 
 class GlTextureCache {
 public:
-    GlTextureCache() = default;
+    // Interface images the assets let go of lose their textures.
+    GlTextureCache();
+    ~GlTextureCache();
     GlTextureCache(const GlTextureCache&) = delete;
     GlTextureCache& operator=(const GlTextureCache&) = delete;
 
@@ -30,6 +32,7 @@ public:
 private:
     unsigned upload(const Sprite& sprite, bool world);
     unsigned white_ = 0;
+    int release_listener_ = 0;
     std::map<std::string, unsigned> by_name_;
     std::map<const Sprite*, unsigned> by_sprite_;
     std::map<const void*, unsigned> alpha_;
