@@ -157,6 +157,29 @@ TEST_F(Text, AtlasesHoldTheLettersShownAndGrowWithoutMovingThem) {
     EXPECT_GT(*std::max_element(before.begin(), before.end()), 200) << "the N has ink";
 }
 
+TEST_F(Text, DroppedSizesAreRasterisedAgainTheSameWhenNeeded) {
+    const UiRect wide{0, 0, 4000, 1000};
+    FontAtlas::Layout body, title;
+    font_->layout("Body text", 18, wide, TextAlignment::UpperLeft, &body);
+    font_->layout("NIGHTSHORE", 96, wide, TextAlignment::UpperLeft, &title);
+    const std::vector<unsigned char> title_ink = title.face->coverage;
+    const FontAtlas::Face* kept = body.face;
+    const FontAtlas::Face* gone = title.face;
+    const auto dropped = font_->drop_faces_except({kept});
+    EXPECT_EQ(dropped, std::vector<const FontAtlas::Face*>{gone});
+    EXPECT_EQ(font_->face_count(), 1u);
+    EXPECT_EQ(font_->face(18).glyphs.size(), kept->glyphs.size()) << "the face in use keeps its glyphs";
+    FontAtlas::Layout again;
+    font_->layout("NIGHTSHORE", 96, wide, TextAlignment::UpperLeft, &again);
+    EXPECT_EQ(font_->face_count(), 2u);
+    ASSERT_EQ(again.quads.size(), title.quads.size());
+    for (size_t i = 0; i < again.quads.size(); ++i) {
+        EXPECT_FLOAT_EQ(again.quads[i].x0, title.quads[i].x0);
+        EXPECT_FLOAT_EQ(again.quads[i].u0, title.quads[i].u0);
+    }
+    EXPECT_EQ(again.face->coverage, title_ink);
+}
+
 TEST(TextFont, MissingAndBrokenFontFilesAreReported) {
     nstest::TempDir dir;
     std::string error;

@@ -106,6 +106,13 @@ unsigned GlTextureCache::alpha_texture(const void* key, int width, int height, c
     return id;
 }
 
+void GlTextureCache::drop_alpha_texture(const void* key) {
+    auto it = alpha_.find(key);
+    if (it == alpha_.end()) return;
+    if (it->second) glDeleteTextures(1, &it->second);
+    alpha_.erase(it);
+}
+
 void GlTextureCache::release() {
     auto drop = [](unsigned id) {
         if (id) glDeleteTextures(1, &id);

@@ -26,6 +26,7 @@ public:
     unsigned sprite_texture(const Sprite& sprite);
     // A one-channel texture (glyph atlases) of w x h bytes, made or replaced under `key`.
     unsigned alpha_texture(const void* key, int width, int height, const unsigned char* pixels);
+    void drop_alpha_texture(const void* key);
     size_t size() const { return by_name_.size() + by_sprite_.size() + alpha_.size(); }
     void release();
 

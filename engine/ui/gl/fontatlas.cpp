@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+
+#include "engine/platform/mappedfile.h"
 
 namespace engine {
 
@@ -46,7 +46,7 @@ std::vector<uint32_t> decode(std::string_view s) {
 }  // namespace
 
 struct FontAtlas::Impl {
-    std::vector<unsigned char> ttf;
+    std::unique_ptr<MappedFile> ttf;  // mapped: the rasteriser touches only the glyphs shown
     stbtt_fontinfo info{};
 };
 
@@ -55,18 +55,29 @@ FontAtlas::~FontAtlas() = default;
 
 std::unique_ptr<FontAtlas> FontAtlas::load(const std::filesystem::path& file, std::string* error) {
     auto impl = std::make_unique<Impl>();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error) *error = file.string() + ": cannot be read";
-        return nullptr;
-    }
-    impl->ttf.assign(std::istreambuf_iterator<char>(in), {});
-    const int offset = stbtt_GetFontOffsetForIndex(impl->ttf.data(), 0);
-    if (impl->ttf.size() < 12 || offset < 0 || !stbtt_InitFont(&impl->info, impl->ttf.data(), offset)) {
+    impl->ttf = MappedFile::open(file, error);
+    if (!impl->ttf) return nullptr;
+    const unsigned char* ttf = impl->ttf->data();
+    const int offset = impl->ttf->size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(ttf, 0);
+    if (offset < 0 || !stbtt_InitFont(&impl->info, ttf, offset)) {
         if (error) *error = file.string() + ": not a TrueType font";
         return nullptr;
     }
     return std::unique_ptr<FontAtlas>(new FontAtlas(std::move(impl)));
+}
+
+std::vector<const FontAtlas::Face*> FontAtlas::drop_faces_except(
+    const std::unordered_set<const Face*>& in_use) {
+    std::vector<const Face*> dropped;
+    for (auto it = faces_.begin(); it != faces_.end();) {
+        if (in_use.count(it->second.get())) {
+            ++it;
+            continue;
+        }
+        dropped.push_back(it->second.get());
+        it = faces_.erase(it);
+    }
+    return dropped;
 }
 
 const FontAtlas::Face& FontAtlas::face(float pixels) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/ui/recttransform.h"
@@ -65,6 +66,9 @@ public:
     // A character's glyph, rasterised into the face's atlas on first use.
     const Glyph& glyph(const Face& face, uint32_t codepoint);
     size_t face_count() const { return faces_.size(); }
+    // Drops every face not in `in_use` (their glyphs are rasterised again if a text needs them);
+    // returns the addresses they had, for those that kept something by them.
+    std::vector<const Face*> drop_faces_except(const std::unordered_set<const Face*>& in_use);
 
     // Lays `text` (UTF-8) out at `pixels` in `rect` (screen pixels, x, y the upper left corner).
     void layout(std::string_view text, float pixels, const UiRect& rect, TextAlignment alignment,

@@ -131,10 +131,21 @@ void GlUiRenderer::draw(const std::vector<UiDrawItem>& items, int width, int hei
             quad(Look::Solid, 0, r.x, r.y, r.x + r.width, r.y + r.height, 0, 0, 1, 1, item.color);
         }
     }
-    // Texts no longer drawn are forgotten now and then.
-    if (frame_ % 120 == 0)
+    // Texts no longer drawn are forgotten now and then, and the font sizes none of the others
+    // uses go with their atlases (a menu's large title is not kept through the level).
+    if (frame_ % 120 == 0) {
         for (auto it = texts_.begin(); it != texts_.end();)
             it = it->second.used + 120 < frame_ ? texts_.erase(it) : std::next(it);
+        std::unordered_set<const FontAtlas::Face*> in_use;
+        for (const auto& [g, c] : texts_) in_use.insert(c.layout.face);
+        for (auto& f : fonts_) {
+            if (!f) continue;
+            for (const FontAtlas::Face* gone : f->drop_faces_except(in_use)) {
+                face_textures_.erase(gone);
+                textures_.drop_alpha_texture(gone);
+            }
+        }
+    }
     if (vertices_.empty()) return;
 
     glDisable(GL_DEPTH_TEST);
