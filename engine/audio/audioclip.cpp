@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/log.h"
+
 namespace engine {
 
 namespace {
@@ -39,8 +41,52 @@ AudioClip::AudioClip(std::string name, int channels, int rate, std::vector<int16
       channels_(channels),
       rate_(rate),
       samples_(std::move(samples)),
+      frames_(channels > 0 ? samples_.size() / static_cast<size_t>(channels) : 0),
       id_(g_next_clip_id.fetch_add(1)) {
-    length_ = rate_ > 0 ? static_cast<double>(frames()) / rate_ : 0.0;
+    length_ = rate_ > 0 ? static_cast<double>(frames_) / rate_ : 0.0;
+}
+
+void AudioClip::set_source(std::filesystem::path file, std::string format) {
+    source_ = std::move(file);
+    format_ = std::move(format);
+}
+
+namespace {
+std::vector<uint8_t> read_bytes(const std::filesystem::path& file, bool* ok) {
+    std::ifstream in(file, std::ios::binary);
+    *ok = static_cast<bool>(in);
+    if (!in) return {};
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+const std::vector<int16_t>& AudioClip::samples() const {
+    std::lock_guard lock(mutex_);
+    if (!dropped_) return samples_;
+    dropped_ = false;
+    bool ok = false;
+    const std::vector<uint8_t> bytes = read_bytes(source_, &ok);
+    int channels = 0, rate = 0;
+    std::vector<int16_t> s;
+    const std::string err = !ok                ? "cannot be read"
+                            : format_ == "ogg" ? decode_ogg(bytes, &channels, &rate, &s)
+                                               : decode_wav(bytes, &channels, &rate, &s);
+    // The same file as at load, or nothing: a file changed since must not change the clip.
+    if (!err.empty() || channels != channels_ || rate != rate_ ||
+        s.size() != frames_ * static_cast<size_t>(channels_)) {
+        Log::warning("audio: " + label(source_) + " " + (err.empty() ? "changed since it was loaded" : err));
+        s.clear();
+    }
+    samples_ = std::move(s);
+    return samples_;
+}
+
+void AudioClip::drop_samples() const {
+    std::lock_guard lock(mutex_);
+    if (source_.empty() || dropped_) return;
+    samples_.clear();
+    samples_.shrink_to_fit();
+    dropped_ = true;
 }
 
 std::string decode_wav(const std::vector<uint8_t>& bytes, int* channels, int* rate,
@@ -157,7 +203,13 @@ std::unique_ptr<AudioClip> AssetLoader<AudioClip>::load(const std::filesystem::p
     std::string format = file.extension() == ".ogg" ? "ogg" : "wav";
     std::string err;
     auto clip = AudioClip::decode(name, bytes, format, &err);
-    if (!clip && error) *error = label(file) + ": " + err;
+    if (!clip) {
+        if (error) *error = label(file) + ": " + err;
+        return nullptr;
+    }
+    // Decoded once to know it is sound; decoded again when a backend wants it.
+    clip->set_source(file, format);
+    clip->drop_samples();
     return clip;
 }
 

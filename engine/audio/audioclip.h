@@ -1,6 +1,8 @@
 #pragma once
 // "AudioClip": a decoded sound, loaded from assets/sounds/ (WAV: PCM 8, 16, 24 or 32-bit, or 32/64-bit
-// float; OGG Vorbis), mono or stereo. Samples are kept as interleaved 16-bit for the backend.
+// float; OGG Vorbis), mono or stereo. Samples are interleaved 16-bit for the backend. A clip loaded
+// from a file keeps only what it is (length, rate, channels) once loaded: the file is decoded again
+// when a backend asks for the samples, and a backend that keeps its own copy lets them go.
 //
 // Asset names are paths under assets/sounds/, with or without the extension and with or without a
 // leading "sounds/": "impacts/wood_1", "impacts/wood_1.wav" and "sounds/impacts/wood_1.wav" name the
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +31,11 @@ public:
     double length_precise() const { return length_; }
     int channels() const { return channels_; }
     int rate() const { return rate_; }  // frames per second
-    size_t frames() const { return channels_ > 0 ? samples_.size() / static_cast<size_t>(channels_) : 0; }
-    const std::vector<int16_t>& samples() const { return samples_; }
+    size_t frames() const { return frames_; }
+    // Decodes the file again when the samples were let go (empty if it can no longer be read).
+    const std::vector<int16_t>& samples() const;
+    // Lets the samples go when they can be decoded again from the clip's file.
+    void drop_samples() const;
     // Unique per clip for the whole run; backends key their buffers by it.
     uint64_t id() const { return id_; }
 
@@ -37,13 +43,21 @@ public:
     static std::unique_ptr<AudioClip> decode(const std::string& name, const std::vector<uint8_t>& bytes,
                                              std::string_view format, std::string* error);
 
+    // The file the clip was decoded from and its format ("wav" or "ogg").
+    void set_source(std::filesystem::path file, std::string format);
+
 private:
     std::string name_;
     int channels_;
     int rate_;
-    std::vector<int16_t> samples_;
+    mutable std::mutex mutex_;
+    mutable std::vector<int16_t> samples_;
+    mutable bool dropped_ = false;
+    size_t frames_;
     double length_;
     uint64_t id_;
+    std::filesystem::path source_;
+    std::string format_;
 };
 
 // Decoders (audioclip.cpp, vorbis.cpp): fill channels, rate and samples, or return a message.

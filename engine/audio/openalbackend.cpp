@@ -109,6 +109,8 @@ struct OpenALBackend::Impl {
         ALenum format = clip.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
         const auto& s = clip.samples();
         alBufferData(buf, format, s.data(), static_cast<ALsizei>(s.size() * sizeof(int16_t)), clip.rate());
+        // OpenAL holds its own copy now.
+        clip.drop_samples();
         if (alGetError() != AL_NO_ERROR) {
             if (buf) alDeleteBuffers(1, &buf);
             Log::warning("audio: clip '" + clip.name() + "' could not be handed to OpenAL");

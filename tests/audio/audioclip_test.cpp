@@ -175,6 +175,30 @@ TEST_F(AudioAssets, SceneSourcesLoadTheirClipAndPlayOnLoad) {
         EXPECT_NE(s.message().find(part), std::string::npos) << s.message();
 }
 
+// A loaded clip keeps only what it is; its samples come from the file again when asked for, the same
+// as at load, or none when the file has changed since (the clip must not change under a voice).
+TEST_F(AudioAssets, LoadedClipsDecodeTheirFileAgainWhenTheSamplesAreAskedFor) {
+    const AudioClip* c = engine::Assets::get<AudioClip>("ui/click");
+    ASSERT_TRUE(c);
+    const std::vector<int16_t> first = c->samples();
+    ASSERT_EQ(first.size(), 4000u);
+    EXPECT_NEAR(first[100], 0.25 * 32767, 2);
+    c->drop_samples();
+    EXPECT_EQ(c->samples(), first);
+
+    c->drop_samples();
+    dir_.write("sounds/ui/click.wav",
+               nstest::as_text(nstest::wav_bytes(1, 16, 1, 8000, std::vector<double>(100, 0.5))));
+    EXPECT_TRUE(c->samples().empty());
+    EXPECT_FLOAT_EQ(c->length(), 0.5f);
+    EXPECT_EQ(c->frames(), 4000u);
+
+    // A clip made in code has no file to come back from: it keeps its samples.
+    AudioClip made("made", 1, 8000, std::vector<int16_t>(10, 7));
+    made.drop_samples();
+    EXPECT_EQ(made.samples(), std::vector<int16_t>(10, 7));
+}
+
 // A scene change lets go of the clips only the scene left behind used: not those the new scene asks
 // for (also through a template first built in the old scene), and not those of an object kept
 // across scenes.
