@@ -226,7 +226,9 @@ LightUse light_use(const LightTable& table, const LightTable::Slots& s) {
 // memory for its code, so fewer are made: a draw lit per pixel takes its first light through the
 // spot's code whether it is a spot or not (a point light's cone takes in every direction), and a
 // draw lit at its vertices, where each light costs little, takes all the lights it can have
-// through the spot's code, those it lacks passed as lights that give none.
+// through the spot's code, those it lacks passed as lights that give none. Per pixel, programs
+// are made for one, two, four and all the lights (three take four, five and six take all): the
+// rare counts are not worth a program of their own (measured: no slower a frame).
 LightUse program_lights(LightUse u, bool vertex_lit) {
     const int most = LightTable::kPerDraw - (u.sun ? 1 : 0);
     if (vertex_lit) {
@@ -235,6 +237,10 @@ LightUse program_lights(LightUse u, bool vertex_lit) {
     }
     if (u.others == 0) return u;
     u.spots = std::max(u.spots, 1);
+    if (u.others == 3)
+        u.others = 4;
+    else if (u.others > 4)
+        u.others = most;
     return u;
 }
 
