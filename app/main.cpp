@@ -15,6 +15,7 @@
 #include "engine/automation/trace.h"
 #include "engine/core/core.h"
 #include "engine/core/wallclock.h"
+#include "engine/platform/heaptuning.h"
 #include "engine/storage/prefs.h"
 
 namespace {
@@ -54,6 +55,7 @@ bool display_available() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::tune_heap_for_frames();
     std::vector<std::string> args(argv + 1, argv + argc);
     app::Options opt;
     std::string error;
