@@ -500,7 +500,9 @@ GlProgram* GlRenderer::Impl::surface(bool textured, bool unlit, bool vertex_lit,
                                      const DrawList& list, const DrawCamera& cam, const glm::mat4& vp,
                                      bool flat) {
     if (unlit) use = LightUse{}, vertex_lit = false;
-    if (unlit || vertex_lit) flat = false;
+    // Without lights per pixel only what is lit at the vertices would stay flat: not worth a
+    // program of its own (about a megabyte of driver memory each).
+    if (unlit || vertex_lit || use.others == 0) flat = false;
     use = program_lights(use, vertex_lit);
     const int fog = fog_mode(list.settings);
     const int key = (textured ? 1 : 0) | (unlit ? 2 : 0) | (vertex_lit ? 4 : 0) | (use.sun ? 8 : 0) |
