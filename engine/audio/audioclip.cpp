@@ -34,6 +34,20 @@ std::string label(const std::filesystem::path& file) {
     return (ec || rel.empty() ? file : rel).generic_string();
 }
 
+std::vector<uint8_t> read_bytes(const std::filesystem::path& file, bool* ok) {
+    std::ifstream in(file, std::ios::binary);
+    *ok = static_cast<bool>(in);
+    if (!in) return {};
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string decode_samples(const std::vector<uint8_t>& bytes, std::string_view format, int* channels,
+                           int* rate, std::vector<int16_t>* samples) {
+    if (format == "wav") return decode_wav(bytes, channels, rate, samples);
+    if (format == "ogg") return decode_ogg(bytes, channels, rate, samples);
+    return "unknown sound format '" + std::string(format) + "' (WAV and OGG are supported)";
+}
+
 }  // namespace
 
 AudioClip::AudioClip(std::string name, int channels, int rate, std::vector<int16_t> samples)
@@ -51,15 +65,6 @@ void AudioClip::set_source(std::filesystem::path file, std::string format) {
     format_ = std::move(format);
 }
 
-namespace {
-std::vector<uint8_t> read_bytes(const std::filesystem::path& file, bool* ok) {
-    std::ifstream in(file, std::ios::binary);
-    *ok = static_cast<bool>(in);
-    if (!in) return {};
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-}  // namespace
-
 const std::vector<int16_t>& AudioClip::samples() const {
     std::lock_guard lock(mutex_);
     if (!dropped_) return samples_;
@@ -68,9 +73,7 @@ const std::vector<int16_t>& AudioClip::samples() const {
     const std::vector<uint8_t> bytes = read_bytes(source_, &ok);
     int channels = 0, rate = 0;
     std::vector<int16_t> s;
-    const std::string err = !ok                ? "cannot be read"
-                            : format_ == "ogg" ? decode_ogg(bytes, &channels, &rate, &s)
-                                               : decode_wav(bytes, &channels, &rate, &s);
+    const std::string err = ok ? decode_samples(bytes, format_, &channels, &rate, &s) : "cannot be read";
     // The same file as at load, or nothing: a file changed since must not change the clip.
     if (!err.empty() || channels != channels_ || rate != rate_ ||
         s.size() != frames_ * static_cast<size_t>(channels_)) {
@@ -163,13 +166,7 @@ std::unique_ptr<AudioClip> AudioClip::decode(const std::string& name, const std:
                                              std::string_view format, std::string* error) {
     int channels = 0, rate = 0;
     std::vector<int16_t> samples;
-    std::string err;
-    if (format == "wav")
-        err = decode_wav(bytes, &channels, &rate, &samples);
-    else if (format == "ogg")
-        err = decode_ogg(bytes, &channels, &rate, &samples);
-    else
-        err = "unknown sound format '" + std::string(format) + "' (WAV and OGG are supported)";
+    const std::string err = decode_samples(bytes, format, &channels, &rate, &samples);
     if (!err.empty()) {
         if (error) *error = err;
         return nullptr;
@@ -194,12 +191,12 @@ std::filesystem::path AssetLoader<AudioClip>::file(const std::string& name) {
 
 std::unique_ptr<AudioClip> AssetLoader<AudioClip>::load(const std::filesystem::path& file,
                                                         const std::string& name, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    bool ok = false;
+    const std::vector<uint8_t> bytes = read_bytes(file, &ok);
+    if (!ok) {
         if (error) *error = label(file) + ": cannot be read";
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string format = file.extension() == ".ogg" ? "ogg" : "wav";
     std::string err;
     auto clip = AudioClip::decode(name, bytes, format, &err);

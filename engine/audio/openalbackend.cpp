@@ -128,9 +128,8 @@ struct OpenALBackend::Impl {
         buffers.erase(it);
         if (!buf) return;
         current();
-        alGetError();
-        alDeleteBuffers(1, &buf);
-        if (alGetError() != AL_NO_ERROR) orphans.push_back(buf);
+        orphans.push_back(buf);
+        delete_orphans();
     }
 
     void delete_orphans() {
