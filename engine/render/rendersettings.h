@@ -43,6 +43,12 @@ struct RenderSettings {
 
     // How much of a surface's colour survives at `distance` units (1: no fog, 0: all fog).
     float fog_factor(float distance) const;
+    // At most how far the fog factor, taken at the corners of a triangle and blended across it as
+    // a renderer carries values over a triangle, strays from the true factor inside it, for
+    // triangles that lie between `nearest` and `farthest` units from the camera and whose points
+    // each lie within `triangle_radius` units of its corners (the circle through the corners;
+    // half the box's diagonal for the faces of a box).
+    float vertex_fog_error(float nearest, float farthest, float triangle_radius) const;
 
     // Reads the render keys of a scene's settings into `out` (left untouched on failure); the
     // message names the key at fault.

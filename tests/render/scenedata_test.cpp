@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+
 #include "render/renderfixture.h"
 
 namespace {
@@ -199,6 +203,81 @@ TEST_F(SceneData, BadSettingsAreLoggedAndLeaveTheNightLook) {
     }
     r.fog = false;
     EXPECT_EQ(r.fog_factor(1000), 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The fog factor blended across a triangle from its corners, as a renderer carries values over it,
+// against the true factor inside it: never further apart than vertex_fog_error says.
+TEST(Fog, TakenAtTheCornersItStraysNoFurtherThanItsBound) {
+    using engine::math::Vec3;
+    struct Case {
+        engine::FogMode mode;
+        float density;
+    };
+    const Case cases[] = {{engine::FogMode::ExponentialSquared, 0.032f},
+                          {engine::FogMode::ExponentialSquared, 0.1f},
+                          {engine::FogMode::Exponential, 0.05f},
+                          {engine::FogMode::Linear, 0}};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        engine::RenderSettings r;
+        r.fog_mode = c.mode;
+        r.fog_density = c.density;
+        r.fog_start = 2;
+        r.fog_end = 40;
+        int below_spread = 0;
+        for (int n = 0; n < 400; ++n) {
+            // A triangle of up to 15 units a side, up to 40 units from the eye at the origin.
+            const float size = 0.5f + 7.25f * (unit(random) + 1.0f);
+            const Vec3 at = Vec3(unit(random), unit(random) * 0.3f, unit(random)) * 40.0f;
+            const Vec3 v[3] = {at + Vec3(unit(random), unit(random), unit(random)) * size,
+                               at + Vec3(unit(random), unit(random), unit(random)) * size,
+                               at + Vec3(unit(random), unit(random), unit(random)) * size};
+            const float a = glm::length(v[1] - v[2]), b = glm::length(v[0] - v[2]),
+                        e = glm::length(v[0] - v[1]);
+            const float area = 0.5f * glm::length(glm::cross(v[1] - v[0], v[2] - v[0]));
+            if (area < 1e-3f) continue;
+            const float radius = a * b * e / (4.0f * area);  // of the circle through the corners
+            const Vec3 lo = glm::min(v[0], glm::min(v[1], v[2])), hi = glm::max(v[0], glm::max(v[1], v[2]));
+            const float nearest = glm::length(glm::clamp(Vec3(0), lo, hi));
+            const float farthest = glm::length(glm::max(glm::abs(lo), glm::abs(hi)));
+            const float bound = r.vertex_fog_error(nearest, farthest, radius);
+            const float spread = r.fog_factor(nearest) - r.fog_factor(farthest);
+            if (bound < 0.5f * spread) ++below_spread;
+            float worst = 0;
+            for (int i = 0; i <= 24; ++i)
+                for (int j = 0; i + j <= 24; ++j) {
+                    const float l0 = static_cast<float>(i) / 24, l1 = static_cast<float>(j) / 24,
+                                l2 = 1 - l0 - l1;
+                    const Vec3 p = v[0] * l0 + v[1] * l1 + v[2] * l2;
+                    const float blended = l0 * r.fog_factor(glm::length(v[0])) +
+                                          l1 * r.fog_factor(glm::length(v[1])) +
+                                          l2 * r.fog_factor(glm::length(v[2]));
+                    worst = std::max(worst, std::abs(blended - r.fog_factor(glm::length(p))));
+                }
+            ASSERT_LE(worst, bound + 1e-5f) << "triangle " << n << " at " << nearest << " to " << farthest;
+        }
+        // The curve's bend, not only the spread between nearest and farthest, keeps it low.
+        if (c.mode != engine::FogMode::Linear) {
+            EXPECT_GT(below_spread, 20);
+        }
+    }
+
+    // The level's fog: a room's wall near the eye may take its fog at the corners, the ground that
+    // reaches into the distance may not, and without fog nothing strays.
+    engine::RenderSettings level;
+    level.fog_mode = engine::FogMode::ExponentialSquared;
+    level.fog_density = 0.032f;
+    const float wall = 0.5f * std::sqrt(8.5f * 8.5f + 3.0f * 3.0f);
+    EXPECT_LT(level.vertex_fog_error(1.0f, 10.0f, wall), 1.0f / 32.0f);
+    EXPECT_GT(level.vertex_fog_error(0.0f, 80.0f, 0.5f * std::sqrt(134.0f * 134.0f + 84.0f * 84.0f)), 0.5f);
+    level.fog = false;
+    EXPECT_EQ(level.vertex_fog_error(0.0f, 80.0f, 100.0f), 0.0f);
 }
 
 }  // namespace

@@ -92,10 +92,15 @@ const char* prefix(bool es) {
 // pixel, the normal and what is lit at the vertices are the same over each face: they are not
 // interpolated (software renderers pay for every value carried across a triangle). An untextured
 // mesh lit at its vertices, or unlit, has its whole colour made at the vertices (NS_VERTEX_COLOR):
-// one value carried across each triangle instead of four.
+// one value carried across each triangle instead of four. The fog is taken at the vertices
+// (NS_FOG_AT_VERTICES) for meshes lit there and for those lit per pixel across which the fog
+// changes too little for its curve to show (NS_VERTEX_FOG).
 #define NS_PIXEL_LIGHTS                                                            \
     "#if !defined(NS_UNLIT) && !defined(NS_VERTEX_LIT) && NS_LIGHTS > 0\n"         \
     "#define NS_PIXEL_LIT\n"                                                       \
+    "#endif\n"                                                                     \
+    "#if defined(NS_VERTEX_LIT) || defined(NS_VERTEX_FOG)\n"                       \
+    "#define NS_FOG_AT_VERTICES\n"                                                 \
     "#endif\n"                                                                     \
     "#if defined(NS_FLAT_FACES) && !defined(NS_VERTEX_LIT)\n"                      \
     "#define NS_FACE flat\n"                                                       \
@@ -138,8 +143,8 @@ flat out vec4 v_color;
 flat out vec3 v_emission;
 NS_FACE out vec3 v_light;  // what is lit at the vertices
 #endif
-// The fog at the vertices, for meshes lit there.
-#ifdef NS_VERTEX_LIT
+// The fog at the vertices.
+#ifdef NS_FOG_AT_VERTICES
 uniform vec3 u_camera_position;
 #ifndef NS_VERTEX_COLOR
 out float v_fog;
@@ -170,7 +175,7 @@ void main() {
 #else
     v_world = world;
 #endif
-#ifdef NS_VERTEX_LIT
+#ifdef NS_FOG_AT_VERTICES
     vec3 to_eye = u_camera_position - world;
     float fog = fog_factor(dot(to_eye, to_eye));
 #endif
@@ -191,7 +196,7 @@ void main() {
     v_color = i_color;
     v_emission = i_emission.rgb;
     v_light = light;
-#ifdef NS_VERTEX_LIT
+#ifdef NS_FOG_AT_VERTICES
     v_fog = fog;
 #endif
 #endif
@@ -214,7 +219,7 @@ uniform vec3 u_camera_position;
 )" NS_LIGHTING R"(
 NS_FACE in vec3 v_normal;
 #endif
-#ifdef NS_VERTEX_LIT
+#ifdef NS_FOG_AT_VERTICES
 in float v_fog;
 #endif
 #ifndef NS_VERTEX_LIT
@@ -245,7 +250,7 @@ void main() {
 #else
     vec3 light = v_light;
 #endif
-#ifdef NS_VERTEX_LIT
+#ifdef NS_FOG_AT_VERTICES
     float fog = v_fog;
 #else
     vec3 to_eye = u_camera_position - v_world;
