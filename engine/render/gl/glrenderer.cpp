@@ -322,11 +322,10 @@ struct GlRenderer::Impl {
     // The surface program for a material, with `lights` lights, ready for this view; null when it
     // cannot be built (logged once).
     // `flat`: the mesh's faces are flat (a box, a plane), so what is lit at the vertices and the
-    // normal are the same across each face and need not be interpolated. `vertex_fog`: a mesh lit
-    // per pixel takes its fog at the vertices.
+    // normal are the same across each face and need not be interpolated, and the fog across it is
+    // taken at the vertices (see kVertexFogError).
     GlProgram* surface(bool textured, bool unlit, bool vertex_lit, LightUse lights, const DrawList& list,
-                       const DrawCamera& cam, const glm::mat4& vp, bool flat = false,
-                       bool vertex_fog = false);
+                       const DrawCamera& cam, const glm::mat4& vp, bool flat = false);
     // After the first draw with a program just built (which is when a software driver compiles
     // it to machine code), the heap the compilation used and freed goes back to the system, so
     // one compilation after another does not add to the peak of memory.
@@ -513,16 +512,15 @@ void GlRenderer::Impl::ensure_effect_indices(size_t quads) {
 
 GlProgram* GlRenderer::Impl::surface(bool textured, bool unlit, bool vertex_lit, LightUse use,
                                      const DrawList& list, const DrawCamera& cam, const glm::mat4& vp,
-                                     bool flat, bool vertex_fog) {
+                                     bool flat) {
     if (unlit) use = LightUse{}, vertex_lit = false;
     // Without lights per pixel only what is lit at the vertices would stay flat: not worth a
     // program of its own (about a megabyte of driver memory each).
-    if (unlit || vertex_lit || use.others == 0) flat = false, vertex_fog = false;
+    if (unlit || vertex_lit || use.others == 0) flat = false;
     use = program_lights(use, vertex_lit);
     const int fog = fog_mode(list.settings);
     const int key = (textured ? 1 : 0) | (unlit ? 2 : 0) | (vertex_lit ? 4 : 0) | (use.sun ? 8 : 0) |
-                    (use.others << 4) | (fog << 8) | (use.spots << 10) | (flat ? 1 << 14 : 0) |
-                    (vertex_fog ? 1 << 15 : 0);
+                    (use.others << 4) | (fog << 8) | (use.spots << 10) | (flat ? 1 << 14 : 0);
     auto [it, made] = surfaces.try_emplace(key);
     Surface& s = it->second;
     if (made) {
@@ -532,8 +530,7 @@ GlProgram* GlRenderer::Impl::surface(bool textured, bool unlit, bool vertex_lit,
         defines += "#define NS_SPOTS " + std::to_string(use.spots) + "\n";
         if (use.sun) defines += "#define NS_SUN\n";
         if (vertex_lit) defines += "#define NS_VERTEX_LIT\n";
-        if (flat) defines += "#define NS_FLAT_FACES\n";
-        if (vertex_fog) defines += "#define NS_VERTEX_FOG\n";
+        if (flat) defines += "#define NS_FLAT_FACES\n#define NS_VERTEX_FOG\n";
         if (textured) defines += "#define NS_TEXTURED\n";
         if (unlit) defines += "#define NS_UNLIT\n";
         Status st = s.program.build("surface", glshaders::kSurfaceVertex, glshaders::kSurfaceFragment, es,
@@ -760,13 +757,12 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         bool ground = false;  // large and below the eye: the ground, a floor
         bool lit = true;
         bool vertex_lit = false;
-        bool fogged = false;      // wholly in the fog: drawn in its colour, unlit
-        bool flat = false;        // its faces are flat
-        bool vertex_fog = false;  // lit per pixel, fogged at its vertices
+        bool fogged = false;  // wholly in the fog: drawn in its colour, unlit
+        bool flat = false;    // lit per pixel, its faces flat and its fog taken at the vertices
         bool same_look(const Opaque& o) const {
             return region == o.region && span == o.span && rows == o.rows && texture == o.texture &&
                    slots == o.slots && shape == o.shape && lit == o.lit && vertex_lit == o.vertex_lit &&
-                   fogged == o.fogged && flat == o.flat && vertex_fog == o.vertex_fog;
+                   fogged == o.fogged && flat == o.flat;
         }
     };
     struct Blended {
@@ -814,16 +810,20 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         o.vertex_lit = o.lit && (radius_px < kVertexLitPixels ||
                                  (spacing > 0 && spacing < kVertexSpacingPixels) || clearest < kFaintFog);
         if (o.fogged) o.texture = white;
-        o.flat = flat_faced(d);
+        bool fog_at_vertices = false;
         if (o.lit && !o.vertex_lit) {
             // The faces of a box or a plane lie within half its diagonal of their corners; any
             // triangle within its whole diagonal.
             const Bounds& b = d.world_bounds;
             const float half_diagonal = glm::length(b.extents());
-            o.vertex_fog =
+            fog_at_vertices =
                 s.vertex_fog_error(nearest_distance(b, cam.position), farthest_distance(b, cam.position),
-                                   o.flat ? half_diagonal : 2.0f * half_diagonal) <= kVertexFogError;
+                                   flat_faced(d) ? half_diagonal : 2.0f * half_diagonal) <= kVertexFogError;
         }
+        // Lit per pixel, flat faces and the fog at the vertices go together: the walls and floors
+        // of rooms gain by both, the ground and round shapes share the general program, and each
+        // program costs the driver about a megabyte.
+        o.flat = flat_faced(d) && fog_at_vertices;
         o.slots.fill(LightTable::kNone);
         int count = 0;
         if (o.vertex_lit && share_lights && lights.pick(d.world_bounds, o.slots) > 0) {
@@ -837,9 +837,10 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
                                kLargeShare * static_cast<float>(w) * static_cast<float>(h);
         if (!large) {
             if (o.lit && !o.vertex_lit && light_use(lights, o.slots).others == 0 &&
-                (o.vertex_fog || kSmallBesideDistance * glm::length(d.world_bounds.extents()) < distance)) {
+                (fog_at_vertices ||
+                 kSmallBesideDistance * glm::length(d.world_bounds.extents()) < distance)) {
                 o.vertex_lit = true;
-                o.vertex_fog = false;
+                o.flat = false;
                 if (share_lights) o.slots = shown;
             }
             opaque.push_back(o);
@@ -858,8 +859,8 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
             part.region = k;
             LightTable::pick_in(o.slots, reach, g, part.slots);
             // No light per pixel here, and the fog taken at the vertices: all of it at the vertices.
-            if (part.vertex_fog && light_use(lights, part.slots).others == 0)
-                part.vertex_lit = true, part.vertex_fog = false;
+            if (part.flat && light_use(lights, part.slots).others == 0)
+                part.vertex_lit = true, part.flat = false;
             // Neighbours in a row with the same lights are one draw.
             Opaque* last = opaque.size() > first_part ? &opaque.back() : nullptr;
             if (last && last->region + last->span == k && k % kRegionColumns != 0 &&
@@ -912,10 +913,9 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         if (a.region != b.region) return a.region < b.region;
         if (a.span != b.span) return a.span < b.span;
         if (a.rows != b.rows) return a.rows < b.rows;
-        if (a.lit != b.lit || a.vertex_lit != b.vertex_lit || a.fogged != b.fogged || a.flat != b.flat ||
-            a.vertex_fog != b.vertex_fog)
-            return std::tie(a.lit, a.vertex_lit, a.fogged, a.flat, a.vertex_fog) <
-                   std::tie(b.lit, b.vertex_lit, b.fogged, b.flat, b.vertex_fog);
+        if (a.lit != b.lit || a.vertex_lit != b.vertex_lit || a.fogged != b.fogged || a.flat != b.flat)
+            return std::tie(a.lit, a.vertex_lit, a.fogged, a.flat) <
+                   std::tie(b.lit, b.vertex_lit, b.fogged, b.flat);
         if (a.texture != b.texture) return a.texture < b.texture;
         if (a.slots != b.slots) return a.slots < b.slots;
         if (a.shape != b.shape) return a.shape < b.shape;
@@ -988,8 +988,7 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
     for (const Run& r : runs) {
         const Opaque& o = *r.lead;
         const LightUse use = light_use(lights, o.slots);
-        GlProgram* p =
-            surface(o.texture != white, !o.lit, o.vertex_lit, use, list, cam, vp, o.flat, o.vertex_fog);
+        GlProgram* p = surface(o.texture != white, !o.lit, o.vertex_lit, use, list, cam, vp, o.flat);
         if (!p) continue;
         set_lights(*p, o.slots, use, program_lights(use, o.vertex_lit && o.lit));
         if (o.region >= 0) {
