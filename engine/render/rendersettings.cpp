@@ -46,7 +46,8 @@ float RenderSettings::vertex_fog_error(float nearest, float farthest, float tria
     farthest = std::max(nearest, farthest);
     // The true factor and the blend of the corners' both lie between the factors at the nearest
     // and the farthest distance.
-    const float spread = fog_factor(nearest) - fog_factor(farthest);
+    const float near_fog = fog_factor(nearest);
+    const float spread = near_fog - fog_factor(farthest);
     // Where the fog's curve bends little a blend strays less: from a smooth function by at most
     // half its largest second derivative (over the triangle) times the radius squared.
     float bend = std::numeric_limits<float>::infinity();
@@ -54,13 +55,12 @@ float RenderSettings::vertex_fog_error(float nearest, float farthest, float tria
         case FogMode::ExponentialSquared: {
             // exp(-k d^2) bends by 2k f across the line of sight and 2k f |2k d^2 - 1| along it.
             const float k = fog_density * fog_density;
-            bend = 2.0f * k * fog_factor(nearest) * std::max(1.0f, 2.0f * k * farthest * farthest - 1.0f);
+            bend = 2.0f * k * near_fog * std::max(1.0f, 2.0f * k * farthest * farthest - 1.0f);
             break;
         }
         case FogMode::Exponential:
             // exp(-c d): c f / d across the line of sight, c^2 f along it; sharp at the eye.
-            if (nearest > 0.0f)
-                bend = fog_density * fog_factor(nearest) * std::max(1.0f / nearest, fog_density);
+            if (nearest > 0.0f) bend = fog_density * near_fog * std::max(1.0f / nearest, fog_density);
             break;
         case FogMode::Linear:
             // Straight along the line of sight, 1 / (d (end - start)) across it; the corners where
