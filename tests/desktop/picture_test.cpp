@@ -1,6 +1,6 @@
 // What the OpenGL renderer draws: a night scene with a torch, fog, a text and a button; the light's
-// falloff against the engine's own rule; the weapon camera over the view camera; switching views;
-// interface opacity and button states; screenshots.
+// falloff against the engine's own rule; transparent meshes; the weapon camera over the view camera;
+// switching views; interface opacity and button states; screenshots.
 
 #include <gtest/gtest.h>
 
@@ -155,6 +155,34 @@ TEST_F(Pictures, WeaponCameraDrawsItsLayerOverTheViewWithItsOwnFieldOfView) {
     int red = 0;
     for (int x = 0; x < kWidth; ++x) red += p.at(x, kHeight / 2)[0] > 150 && p.at(x, kHeight / 2)[1] < 60;
     EXPECT_GT(red, kWidth / 3);
+}
+
+TEST_F(Pictures, TransparentMeshesKeepTheirOwnShapePlaceAndColourWhenDrawnFarthestFirst) {
+    // Listed nearest first, drawn farthest first: a wide red bar, a green ball and a tall blue post,
+    // each half transparent over black.
+    ASSERT_TRUE(load("Glass").is_ok()) << (log_.empty() ? "" : log_.back());
+    step();
+    Picture p = picture();
+    struct Spot {
+        const char* what;
+        Vec3 where;
+        int channel;  // the one colour it shows
+    };
+    const Spot spots[] = {
+        {"the red bar's left end", Vec3(-3.3f, 1, 4.9f), 0},
+        {"the green ball", Vec3(0, 0, 7.5f), 1},
+        {"the blue post's top", Vec3(3, 1.8f, 11.9f), 2},
+    };
+    for (const Spot& s : spots) {
+        const Vec2 at = pixel_of(s.where);
+        const uint8_t* c = p.at(static_cast<int>(at.x), static_cast<int>(at.y));
+        for (int k = 0; k < 3; ++k) {
+            if (k == s.channel)
+                EXPECT_NEAR(c[k], 128, 8) << s.what;
+            else
+                EXPECT_LT(c[k], 8) << s.what << ", channel " << k;
+        }
+    }
 }
 
 TEST_F(Pictures, SwitchingToTheDeathCameraShowsItsView) {

@@ -769,6 +769,7 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         enum Kind { Mesh, Line, Particles } kind;
         size_t index;
         float distance;
+        size_t instance = 0;  // a mesh's, in the instance buffer
     };
     std::vector<Opaque> opaque;
     std::vector<Blended> blended;
@@ -939,12 +940,12 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         if (a.lead->ground != b.lead->ground) return b.lead->ground;
         return a.lead->distance < b.lead->distance;
     });
-    // Blended meshes follow in the same buffer, one instance each.
-    std::vector<size_t> blended_instance(blended.size(), 0);
-    for (size_t i = 0; i < blended.size(); ++i) {
-        if (blended[i].kind != Blended::Mesh) continue;
-        blended_instance[i] = instances.size();
-        instances.push_back(make_instance(list, blended[i].index));
+    // Blended meshes follow in the same buffer, one instance each (kept with the mesh, which is
+    // sorted by distance below).
+    for (Blended& b : blended) {
+        if (b.kind != Blended::Mesh) continue;
+        b.instance = instances.size();
+        instances.push_back(make_instance(list, b.index));
     }
     // A camera that draws over the others clears the depth only where it draws: the clear is a
     // full pass over the buffer for a software renderer, and the weapon camera draws in a corner,
@@ -1073,7 +1074,7 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
             set_lights(*p, slots, use, program_lights(use, false));
             glBindTexture(GL_TEXTURE_2D, tex);
             const GlMeshCache::Entry& e = meshes.bind(*d.mesh);
-            bind_instances(blended_instance[i]);
+            bind_instances(b.instance);
             glDrawElementsInstanced(GL_TRIANGLES, e.index_count, GL_UNSIGNED_INT, nullptr, 1);
             release_compiler_memory();
             ++stats.draw_calls;
