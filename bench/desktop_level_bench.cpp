@@ -107,6 +107,7 @@ void BM_DesktopLevel(benchmark::State& state) {
         const auto& st = renderer->stats();
         state.counters["drawn"] = st.instances;
         state.counters["draw_calls"] = st.draw_calls;
+        state.counters["occluded"] = st.occluded;
         state.counters["lights"] = st.lights;
         renderer->release_context();
     }

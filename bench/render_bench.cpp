@@ -1,12 +1,16 @@
-// Render data costs: the CPU particle update, and building a frame's draw list.
+// Render data costs: the CPU particle update, building a frame's draw list, and the occlusion
+// buffer of a forest's view.
 
 #include <benchmark/benchmark.h>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "engine/core/core.h"
 #include "engine/render/meshrenderer.h"
+#include "engine/render/occlusionbuffer.h"
 #include "engine/render/particlesystem.h"
 #include "engine/render/particlesystemupdater.h"
 #include "engine/render/renderworld.h"
@@ -85,5 +89,67 @@ void BM_BuildDrawList(benchmark::State& state) {
     state.counters["billboards"] = static_cast<double>(list.billboards.size());
 }
 BENCHMARK(BM_BuildDrawList)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// A view across a forest at 1280x720: a ground plane, 300 trees (a trunk and two crowns each) and
+// 40 walls as occluders, then 1,000 boxes tested; about what the level's first view asks a frame.
+void BM_OcclusionBuffer(benchmark::State& state) {
+    using engine::math::Vec3;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(0, 1);
+    struct Solid {
+        engine::PrimitiveType type;
+        engine::Bounds box;
+        int segments;
+        glm::mat4 model;
+    };
+    const auto bounds = [](Vec3 half) {
+        engine::Bounds b;
+        b.min = -half;
+        b.max = half;
+        return b;
+    };
+    std::vector<Solid> solids;
+    solids.push_back({engine::PrimitiveType::Plane, bounds(Vec3(80, 0, 80)), 0, glm::mat4(1.0f)});
+    for (int i = 0; i < 300; ++i) {
+        const Vec3 at(unit(rng) * 120 - 60, 0, unit(rng) * 100 + 3);
+        const float r = 1.5f + unit(rng);
+        solids.push_back({engine::PrimitiveType::Cylinder, bounds(Vec3(0.3f, 1.5f, 0.3f)), 12,
+                          glm::translate(glm::mat4(1.0f), at + Vec3(0, 1.5f, 0))});
+        solids.push_back({engine::PrimitiveType::Cone, bounds(Vec3(r, 1.5f, r)), 12,
+                          glm::translate(glm::mat4(1.0f), at + Vec3(0, 3.5f, 0))});
+        solids.push_back({engine::PrimitiveType::Cone, bounds(Vec3(r * 0.7f, 1.2f, r * 0.7f)), 12,
+                          glm::translate(glm::mat4(1.0f), at + Vec3(0, 5.0f, 0))});
+    }
+    for (int i = 0; i < 40; ++i)
+        solids.push_back(
+            {engine::PrimitiveType::Box, bounds(Vec3(3, 2, 0.15f)), 0,
+             glm::rotate(glm::translate(glm::mat4(1.0f), Vec3(unit(rng) * 60 - 30, 2, unit(rng) * 60 + 5)),
+                         unit(rng) * 3.0f, Vec3(0, 1, 0))});
+    std::vector<engine::Bounds> boxes;
+    for (int i = 0; i < 1000; ++i) {
+        engine::Bounds b;
+        b.min = Vec3(unit(rng) * 120 - 60, unit(rng) * 4, unit(rng) * 100 + 3);
+        b.max = b.min + Vec3(0.2f + unit(rng));
+        boxes.push_back(b);
+    }
+    const Vec3 eye(0, 1.7f, 0);
+    const glm::mat4 vp = glm::perspectiveLH_NO(60.0f * engine::math::kDeg2Rad, 16.0f / 9.0f, 0.3f, 500.0f) *
+                         glm::lookAtLH(eye, Vec3(0, 1.5f, 10), Vec3(0, 1, 0));
+    engine::OcclusionBuffer buffer;
+    int hidden = 0;
+    for (auto _ : state) {
+        buffer.begin(vp, 1280, 720);
+        for (const Solid& s : solids) buffer.add_solid(s.type, s.box, s.segments, s.model, eye);
+        hidden = 0;
+        for (const engine::Bounds& b : boxes) hidden += buffer.hides(b);
+        benchmark::DoNotOptimize(hidden);
+    }
+    state.counters["hidden"] = hidden;
+}
+BENCHMARK(BM_OcclusionBuffer)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

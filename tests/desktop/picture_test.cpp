@@ -1,6 +1,6 @@
 // What the OpenGL renderer draws: a night scene with a torch, fog, a text and a button; the light's
-// falloff against the engine's own rule; transparent meshes; the weapon camera over the view camera;
-// switching views; interface opacity and button states; screenshots.
+// falloff against the engine's own rule; transparent meshes; what walls hide left out; the weapon
+// camera over the view camera; switching views; interface opacity and button states; screenshots.
 
 #include <gtest/gtest.h>
 
@@ -183,6 +183,29 @@ TEST_F(Pictures, TransparentMeshesKeepTheirOwnShapePlaceAndColourWhenDrawnFarthe
                 EXPECT_LT(c[k], 8) << s.what << ", channel " << k;
         }
     }
+}
+
+TEST_F(Pictures, WhatWallsAndTreesHideIsLeftOutAndThePictureStaysTheSame) {
+    ASSERT_TRUE(load("Occluders").is_ok()) << (log_.empty() ? "" : log_.back());
+    step();
+    const Picture culled = picture();
+    // Behind the wall a box, a cone and a transparent box; behind the tree a small box. A plane
+    // turned away from the eye is not drawn and hides nothing; a box peeking past the wall's end
+    // and one in front of it show.
+    EXPECT_EQ(renderer_->stats().occluded, 4);
+    renderer_->set_occlusion_culling(false);
+    step();
+    const Picture all = picture();
+    EXPECT_EQ(renderer_->stats().occluded, 0);
+    ASSERT_EQ(culled.rgba.size(), all.rgba.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < all.rgba.size(); ++i) differ += culled.rgba[i] != all.rgba[i];
+    EXPECT_EQ(differ, 0u) << "culling changed the picture";
+    // What shows is there: the box behind the turned-away plane, the one peeking past the wall.
+    const Vec2 behind_plane = pixel_of(Vec3(6, 3.2f, 8.75f));
+    EXPECT_GT(culled.at(static_cast<int>(behind_plane.x), static_cast<int>(behind_plane.y))[0], 200);
+    const Vec2 peeking = pixel_of(Vec3(5.5f, 1.5f, 9.5f));
+    EXPECT_GT(culled.at(static_cast<int>(peeking.x), static_cast<int>(peeking.y))[2], 200);
 }
 
 TEST_F(Pictures, SwitchingToTheDeathCameraShowsItsView) {

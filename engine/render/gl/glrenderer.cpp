@@ -25,6 +25,7 @@
 #include "engine/render/gl/pngfile.h"
 #include "engine/render/meshrenderer.h"
 #include "engine/render/model.h"
+#include "engine/render/occlusionbuffer.h"
 #include "engine/ui/gl/gluirenderer.h"
 #include "engine/ui/uisystem.h"
 
@@ -65,6 +66,9 @@ constexpr float kVertexFogError = 1.0f / 16.0f;
 constexpr float kLargeShare = 1.0f / 10.0f;
 constexpr int kRegionColumns = 8, kRegionRows = 6;
 constexpr int kRegions = kRegionColumns * kRegionRows;
+// Opaque primitives are taken as hiding what lies behind them (OcclusionBuffer) when their box's
+// half diagonal spans at least this many of its cells on the screen; smaller ones hide little.
+constexpr float kOccluderCells = 2.0f;
 
 // The six planes of a view, from its view-projection matrix; boxes wholly outside one are not seen.
 class Frustum {
@@ -140,18 +144,20 @@ int fog_mode(const RenderSettings& s) {
     return 0;
 }
 
-// The primitive a draw shows, when it is one whose roundness has segments (a sphere, capsule,
-// cylinder or cone, on its own or as a model's part).
-const Primitive* round_primitive(const DrawMesh& d) {
+// The primitive a draw shows, on its own or as a model's part.
+const Primitive* primitive_of(const DrawMesh& d) {
     if (!d.renderer) return nullptr;
     const MeshSource& source = d.renderer->mesh_source();
-    const Primitive* p = nullptr;
-    if (!source.model) {
-        p = &source.primitive;
-    } else {
-        for (const ModelPart& part : source.model->parts())
-            if (part.mesh == d.mesh) p = &part.primitive;
-    }
+    if (!source.model) return &source.primitive;
+    for (const ModelPart& part : source.model->parts())
+        if (part.mesh == d.mesh) return &part.primitive;
+    return nullptr;
+}
+
+// The primitive a draw shows, when it is one whose roundness has segments (a sphere, capsule,
+// cylinder or cone).
+const Primitive* round_primitive(const DrawMesh& d) {
+    const Primitive* p = primitive_of(d);
     if (!p || p->type == PrimitiveType::Box || p->type == PrimitiveType::Plane) return nullptr;
     return p;
 }
@@ -176,6 +182,16 @@ float screen_radius(const DrawMesh& d, float pixels_per_unit_at_one, float dista
     return glm::length(d.world_bounds.extents()) * pixels_per_unit_at_one / std::max(distance, 1e-3f);
 }
 
+// The segments a round primitive is drawn with at most when its box's half diagonal spans
+// `radius_px` pixels on the screen (see Detail).
+int detail_segments(float radius_px) {
+    const float wanted = math::kPi * std::sqrt(std::max(radius_px, 1.0f) * 0.5f);
+    int segments = 6;
+    for (int step : {8, 12, 16, 24, 32, 48, 64})
+        if (segments < wanted) segments = step;
+    return segments;
+}
+
 // Level of detail: a round primitive that is small on the screen is drawn with fewer segments,
 // enough that its outline stays within a pixel of the true curve (an n-gon strays from its circle
 // by about r x (pi / n)^2 / 2). The coarser meshes are kept by the mesh they stand for.
@@ -187,10 +203,7 @@ public:
         *spacing = 0;
         const Primitive* p = round_primitive(d);
         if (!p) return d.mesh;
-        const float wanted = math::kPi * std::sqrt(std::max(radius_px, 1.0f) * 0.5f);
-        int segments = 6;
-        for (int step : {8, 12, 16, 24, 32, 48, 64})
-            if (segments < wanted) segments = step;
+        const int segments = detail_segments(radius_px);
         const bool even = p->type == PrimitiveType::Sphere ||
                           (p->type == PrimitiveType::Capsule && p->height <= 2.0f * p->radius);
         if (even)
@@ -269,6 +282,7 @@ struct GlRenderer::Impl {
     bool ready = false;
     bool es = false;
     bool present = false;
+    bool occlusion_culling = true;
     bool drawn = false;            // a frame has been drawn
     bool frame_in_buffer = false;  // and it is in the frame buffer (else only on the window)
     std::string description;
@@ -300,6 +314,7 @@ struct GlRenderer::Impl {
     int frame_slot = 0;  // which set of buffers this frame writes
 
     LightTable lights;
+    OcclusionBuffer occlusion;
     Detail detail;
     EffectBuilder effects;
     std::vector<Instance> instances;
@@ -785,11 +800,52 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
     // one draw instead of one for each set of lights.
     LightTable::Slots shown;
     const bool share_lights = lights.all_shown(shown);
+    const auto drawn_here = [&](const DrawMesh& d) {
+        return cam.sees(d.layer) && d.mesh && !d.mesh->indices.empty() && d.material;
+    };
+    // What hides the rest first (walls, floors, the ground, trees), so that what lies wholly behind
+    // it is left out.
+    bool occluders = false;
+    if (occlusion_culling) {
+        occlusion.begin(vp, w, h);
+        const float least = kOccluderCells * static_cast<float>(occlusion.cell_pixels());
+        struct Occluder {
+            const DrawMesh* mesh;
+            const Primitive* primitive;
+            float distance, radius_px;
+        };
+        std::vector<Occluder> candidates;
+        for (const DrawMesh& d : list.meshes) {
+            if (!drawn_here(d) || d.material->blend != BlendMode::Opaque || d.world_bounds.empty() ||
+                !frustum.sees(d.world_bounds))
+                continue;
+            const Primitive* p = primitive_of(d);
+            if (!p) continue;
+            const float distance = glm::length(d.world_bounds.center() - cam.position);
+            const float radius_px = screen_radius(d, pixels_per_unit, distance);
+            if (radius_px >= least) candidates.push_back({&d, p, distance, radius_px});
+        }
+        // Nearest first, so what the nearer ones already hide need not be drawn into the buffer.
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const Occluder& a, const Occluder& b) { return a.distance < b.distance; });
+        for (const Occluder& o : candidates) {
+            if (occluders && occlusion.hides(o.mesh->world_bounds)) continue;
+            // The segments it is drawn with (Detail).
+            occlusion.add_solid(o.primitive->type, o.mesh->mesh->bounds,
+                                std::min(o.primitive->segments, detail_segments(o.radius_px)), o.mesh->model,
+                                cam.position);
+            occluders = true;
+        }
+    }
     for (size_t i = 0; i < list.meshes.size(); ++i) {
         const DrawMesh& d = list.meshes[i];
-        if (!cam.sees(d.layer) || !d.mesh || d.mesh->indices.empty() || !d.material) continue;
+        if (!drawn_here(d)) continue;
         if (d.world_bounds.empty() || !frustum.sees(d.world_bounds)) {
             ++stats.culled;
+            continue;
+        }
+        if (occluders && occlusion.hides(d.world_bounds)) {
+            ++stats.occluded;
             continue;
         }
         const float distance = glm::length(d.world_bounds.center() - cam.position);
@@ -1127,6 +1183,10 @@ bool GlRenderer::ready() const {
 
 void GlRenderer::set_present(bool present) {
     impl_->present = present;
+}
+
+void GlRenderer::set_occlusion_culling(bool on) {
+    impl_->occlusion_culling = on;
 }
 
 const std::string& GlRenderer::context_description() const {

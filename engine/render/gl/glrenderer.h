@@ -6,7 +6,8 @@
 //
 // What it draws, per camera in drawing order (each camera's viewport, clear flags, field of view
 // and culling mask):
-//   - opaque meshes, instanced by mesh and texture, culled by the camera's view, nearest first,
+//   - opaque meshes, instanced by mesh and texture, culled by the camera's view and by what its
+//     walls, floors and ground hide (OcclusionBuffer), nearest first,
 //     lit forward by up to 8 lights each (directional first, then the nearest that reach them);
 //   - the night sky where nothing was drawn (cameras that clear to the sky): the sky colour
 //     overhead fading into the fog colour at the horizon;
@@ -39,6 +40,9 @@ public:
     // Whether each frame is copied to the current context's own framebuffer (a window's back
     // buffer) after it is drawn.
     void set_present(bool present);
+    // Whether meshes wholly behind the view's walls, floors and ground are left out (on by
+    // default; the picture is the same either way).
+    void set_occlusion_culling(bool on);
     // The context's version and renderer ("OpenGL ES 3.2 Mesa ... llvmpipe"), once ready.
     const std::string& context_description() const;
 
@@ -46,6 +50,7 @@ public:
         int draw_calls = 0;  // world draw calls
         int instances = 0;   // meshes drawn
         int culled = 0;      // meshes outside every view
+        int occluded = 0;    // meshes in a view but wholly behind its large flat faces
         int lights = 0;      // lights in the frame's table
         int interface_draw_calls = 0;
         int interface_items = 0;
