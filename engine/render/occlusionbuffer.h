@@ -1,14 +1,15 @@
 #pragma once
-// A coarse depth picture of a view's large flat surfaces (walls, floors, roofs, the ground), drawn
-// on the processor before the view is drawn, that tells which boxes lie wholly behind them: meshes
-// the renderer need not hand to the driver at all (a software driver would transform and bin
-// every one of their triangles only to find no pixel of them shows).
+// A coarse depth picture of what hides most in a view (walls, floors, roofs, the ground, trees),
+// drawn on the processor before the view is drawn, that tells which boxes lie wholly behind it:
+// meshes the renderer need not hand to the driver at all (a software driver would transform and
+// bin every one of their triangles only to find no pixel of them shows).
 //
 // It never hides a box any pixel of which the graphics card would show. Each cell (a square of
-// pixels) holds the farthest depth of a face that covers the whole cell, so every pixel of it is
-// at least that near; cells a face only partly covers keep what they had. A box is hidden when the
-// nearest point of it lies behind every cell its outline on the screen touches. Faces are one-sided
-// as the renderer draws them: they show, and hide what is behind them, only from the side they face.
+// pixels) holds the farthest depth of a surface that covers the whole cell, so every pixel of it is
+// at least that near; cells a surface only partly covers keep what they had. A box is hidden when
+// the nearest point of it lies behind every cell its outline on the screen touches. Faces are
+// one-sided as the renderer draws them: they show, and hide what is behind them, only from the side
+// they face; a round shape stands in by a flat section through its middle that lies inside it.
 
 #include <vector>
 
