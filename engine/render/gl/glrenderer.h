@@ -40,8 +40,8 @@ public:
     // Whether each frame is copied to the current context's own framebuffer (a window's back
     // buffer) after it is drawn.
     void set_present(bool present);
-    // Whether meshes wholly behind the view's walls, floors and ground are left out (on by
-    // default; the picture is the same either way).
+    // Whether meshes wholly behind the view's walls, floors, ground and trees are left out (on by
+    // default): only meshes no pixel of which would show.
     void set_occlusion_culling(bool on);
     // The context's version and renderer ("OpenGL ES 3.2 Mesa ... llvmpipe"), once ready.
     const std::string& context_description() const;
