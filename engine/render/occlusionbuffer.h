@@ -51,13 +51,8 @@ public:
     // Whether all of a world box lies behind the faces added: none of it can show.
     bool hides(const Bounds& box) const;
 
-    int columns() const { return columns_; }
-    int rows() const { return rows_; }
+    // The size of a cell's side (pixels).
     int cell_pixels() const { return cell_; }
-    // The farthest depth (-1 to 1) the faces leave in a cell; above 1 where none covers it whole.
-    float depth(int column, int row) const {
-        return depth_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)];
-    }
 
 private:
     // Depth across the screen: z0 + gx x + gy y, x and y in cells.
