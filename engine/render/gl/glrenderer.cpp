@@ -182,14 +182,14 @@ float screen_radius(const DrawMesh& d, float pixels_per_unit_at_one, float dista
     return glm::length(d.world_bounds.extents()) * pixels_per_unit_at_one / std::max(distance, 1e-3f);
 }
 
-// The segments a round primitive is drawn with at most when its box's half diagonal spans
-// `radius_px` pixels on the screen (see Detail).
-int detail_segments(float radius_px) {
+// The segments a round primitive is drawn with when its box's half diagonal spans `radius_px`
+// pixels on the screen (see Detail): its own, or fewer.
+int detail_segments(const Primitive& p, float radius_px) {
     const float wanted = math::kPi * std::sqrt(std::max(radius_px, 1.0f) * 0.5f);
     int segments = 6;
     for (int step : {8, 12, 16, 24, 32, 48, 64})
         if (segments < wanted) segments = step;
-    return segments;
+    return std::min(segments, p.segments);
 }
 
 // Level of detail: a round primitive that is small on the screen is drawn with fewer segments,
@@ -203,11 +203,10 @@ public:
         *spacing = 0;
         const Primitive* p = round_primitive(d);
         if (!p) return d.mesh;
-        const int segments = detail_segments(radius_px);
+        const int segments = detail_segments(*p, radius_px);
         const bool even = p->type == PrimitiveType::Sphere ||
                           (p->type == PrimitiveType::Capsule && p->height <= 2.0f * p->radius);
-        if (even)
-            *spacing = 2.0f * math::kPi * radius_px / static_cast<float>(std::min(segments, p->segments));
+        if (even) *spacing = 2.0f * math::kPi * radius_px / static_cast<float>(segments);
         if (segments >= p->segments) return d.mesh;
         const Mesh*& coarse = coarser_[{d.mesh, segments}];
         if (!coarse) {
@@ -805,7 +804,6 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
     };
     // What hides the rest first (walls, floors, the ground, trees), so that what lies wholly behind
     // it is left out.
-    bool occluders = false;
     if (occlusion_culling) {
         occlusion.begin(vp, w, h);
         const float least = kOccluderCells * static_cast<float>(occlusion.cell_pixels());
@@ -829,12 +827,9 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         std::sort(candidates.begin(), candidates.end(),
                   [](const Occluder& a, const Occluder& b) { return a.distance < b.distance; });
         for (const Occluder& o : candidates) {
-            if (occluders && occlusion.hides(o.mesh->world_bounds)) continue;
-            // The segments it is drawn with (Detail).
+            if (occlusion.hides(o.mesh->world_bounds)) continue;
             occlusion.add_solid(o.primitive->type, o.mesh->mesh->bounds,
-                                std::min(o.primitive->segments, detail_segments(o.radius_px)), o.mesh->model,
-                                cam.position);
-            occluders = true;
+                                detail_segments(*o.primitive, o.radius_px), o.mesh->model, cam.position);
         }
     }
     for (size_t i = 0; i < list.meshes.size(); ++i) {
@@ -844,7 +839,7 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
             ++stats.culled;
             continue;
         }
-        if (occluders && occlusion.hides(d.world_bounds)) {
+        if (occlusion_culling && occlusion.hides(d.world_bounds)) {
             ++stats.occluded;
             continue;
         }
