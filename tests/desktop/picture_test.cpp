@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "desktop/desktopfixture.h"
 #include "engine/render/camera.h"
@@ -206,6 +208,29 @@ TEST_F(Pictures, WhatWallsAndTreesHideIsLeftOutAndThePictureStaysTheSame) {
     EXPECT_GT(culled.at(static_cast<int>(behind_plane.x), static_cast<int>(behind_plane.y))[0], 200);
     const Vec2 peeking = pixel_of(Vec3(5.5f, 1.5f, 9.5f));
     EXPECT_GT(culled.at(static_cast<int>(peeking.x), static_cast<int>(peeking.y))[2], 200);
+}
+
+TEST_F(Pictures, ALampOutOfViewBesideAWallLeavesWhatShowsOfItAsItWas) {
+    // The lamp lights the wall's far end, out of the view; where the wall shows it adds less than
+    // half a colour level, and the renderer leaves it out of the wall's draw. Its light must not
+    // come back through the wall's corners as the wall is shaded between them.
+    ASSERT_TRUE(load("FaintLight").is_ok()) << (log_.empty() ? "" : log_.back());
+    step();
+    const Picture with_lamp = picture();
+    named("Lamp")->set_active(false);
+    step();
+    const Picture without = picture();
+    ASSERT_EQ(with_lamp.rgba.size(), without.rgba.size());
+    int most = 0, wall = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t* a = with_lamp.at(x, y);
+            const uint8_t* b = without.at(x, y);
+            wall += b[0] > 0;
+            for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(a[c] - b[c]));
+        }
+    EXPECT_GT(wall, kWidth * kHeight / 4) << "the wall is not in view";
+    EXPECT_LE(most, 1);
 }
 
 TEST_F(Pictures, SwitchingToTheDeathCameraShowsItsView) {

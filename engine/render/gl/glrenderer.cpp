@@ -22,6 +22,7 @@
 #include "engine/render/gl/glshaders.h"
 #include "engine/render/gl/gltexturecache.h"
 #include "engine/render/gl/lighttable.h"
+#include "engine/render/gl/litfaces.h"
 #include "engine/render/gl/pngfile.h"
 #include "engine/render/meshrenderer.h"
 #include "engine/render/model.h"
@@ -64,6 +65,10 @@ constexpr float kVertexFogError = 1.0f / 16.0f;
 // A mesh that covers more than this share of a view is drawn part by part, each part of the view
 // with only the lights that reach its box there (the ground under a row of lamps).
 constexpr float kLargeShare = 1.0f / 10.0f;
+// A light that can change no pixel of a box's or a plane's faces by more than this share of a
+// colour level is left out of its draw: its trace cannot move the rounded colour by more than one
+// level, and lights per pixel are the frame's largest cost.
+constexpr float kFaintestLight = 0.5f / 255.0f;
 constexpr int kRegionColumns = 8, kRegionRows = 6;
 constexpr int kRegions = kRegionColumns * kRegionRows;
 // Opaque primitives are taken as hiding what lies behind them (OcclusionBuffer) when their box's
@@ -802,6 +807,21 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
     const auto drawn_here = [&](const DrawMesh& d) {
         return cam.sees(d.layer) && d.mesh && !d.mesh->indices.empty() && d.material;
     };
+    // Leaves out of `slots` the lights that can change no pixel of `faces` by more than a trace
+    // (`base`: the largest channel of their colour); returns how many are left.
+    const auto keep_showing = [&](const LitFaces& faces, float base, LightTable::Slots& slots) {
+        const float clearest = s.fog_factor(faces.nearest(cam.position));
+        int kept = 0;
+        for (size_t k = 0; k < slots.size() && slots[k] != LightTable::kNone; ++k) {
+            const DrawLight& l = lights.light(slots[k]);
+            // A first directional light is taken at the vertices, at little cost.
+            if ((k == 0 && l.type == LightType::Directional) ||
+                faces.most_light(l) * base * clearest >= kFaintestLight)
+                slots[static_cast<size_t>(kept++)] = slots[k];
+        }
+        std::fill(slots.begin() + kept, slots.end(), LightTable::kNone);
+        return kept;
+    };
     // What hides the rest first (walls, floors, the ground, trees), so that what lies wholly behind
     // it is left out.
     if (occlusion_culling) {
@@ -883,6 +903,20 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         } else if (o.lit) {
             count = lights.pick(d.world_bounds, o.slots);
         }
+        // A box or a plane: the lights that can show on its faces in the view.
+        const int picked = count;
+        LitFaces faces;
+        float faces_base = 0;
+        if (o.lit && !o.vertex_lit && flat_faced(d)) {
+            const Primitive* shape = primitive_of(d);
+            faces.build(d.mesh->bounds, shape && shape->type == PrimitiveType::Plane, d.model, cam.position);
+            if (faces.known()) {
+                faces = faces.cut(vp, w, h, {0, 0, w, h});
+                const Color tint = tinted(*d.material);
+                faces_base = std::max({tint.r, tint.g, tint.b});
+                count = keep_showing(faces, faces_base, o.slots);
+            }
+        }
         LightTable::Rect r;
         const bool large = count > 1 && LightTable::box_rect(d.world_bounds, vp, w, h, &r) &&
                            static_cast<float>(r[2] - r[0]) * static_cast<float>(r[3] - r[1]) >
@@ -893,7 +927,9 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
                  kSmallBesideDistance * glm::length(d.world_bounds.extents()) < distance)) {
                 o.vertex_lit = true;
                 o.flat = false;
-                if (share_lights) o.slots = shown;
+                // The view's lights at the vertices, unless some were left out above: those reach
+                // corners of it out of the view, and would show through the shading between them.
+                if (share_lights && picked == count) o.slots = shown;
             }
             opaque.push_back(o);
             continue;
@@ -910,6 +946,7 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
             Opaque part = o;
             part.region = k;
             LightTable::pick_in(o.slots, reach, g, part.slots);
+            if (faces.known()) keep_showing(faces.cut(vp, w, h, g), faces_base, part.slots);
             // No light per pixel here, and the fog taken at the vertices: all of it at the vertices.
             if (part.flat && light_use(lights, part.slots).others == 0)
                 part.vertex_lit = true, part.flat = false;
