@@ -41,9 +41,20 @@ struct Bounds {
     bool contains(math::Vec3 p) const {
         return p.x >= min.x && p.y >= min.y && p.z >= min.z && p.x <= max.x && p.y <= max.y && p.z <= max.z;
     }
+    // Corner `k` (0 to 7, numbered x + 2 y + 4 z: a set bit takes the box's max on that axis).
+    math::Vec3 corner(int k) const {
+        return {k & 1 ? max.x : min.x, k & 2 ? max.y : min.y, k & 4 ? max.z : min.z};
+    }
     // The box that holds this one after `m` (a point transform) is applied to it.
     Bounds transformed(const glm::mat4& m) const;
 };
+
+// The faces of a box by their corners' numbers (Bounds::corner): +x, -x, +y, -y, +z, -z, each
+// running round so that cross(b - a, c - a) points out of the box, as its mesh is wound.
+inline constexpr int kBoxFaces[6][4] = {
+    {1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3}, {0, 1, 5, 4}, {4, 5, 7, 6}, {0, 2, 3, 1},
+};
+inline constexpr int kBoxTopFace = 2;  // +y, a plane's one face
 
 class Mesh {
 public:

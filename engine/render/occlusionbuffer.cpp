@@ -191,28 +191,16 @@ void OcclusionBuffer::add_box(const Bounds& box, const glm::mat4& model) {
     std::array<glm::dvec4, 8> clip;
     bool cut = false;  // by the near plane
     for (int k = 0; k < 8; ++k) {
-        world[static_cast<size_t>(k)] =
-            math::Vec3(model * glm::vec4(k & 1 ? box.max.x : box.min.x, k & 2 ? box.max.y : box.min.y,
-                                         k & 4 ? box.max.z : box.min.z, 1.0f));
+        world[static_cast<size_t>(k)] = math::Vec3(model * glm::vec4(box.corner(k), 1.0f));
         const glm::dvec4 c = view_projection_ * glm::dvec4(glm::dvec3(world[static_cast<size_t>(k)]), 1.0);
         clip[static_cast<size_t>(k)] = c;
         cut = cut || c.w <= 0 || c.z < -c.w;
     }
-    // Each face's corners (x + 2 y + 4 z) run around it so that cross(b - a, c - a) points out of
-    // the box.
-    static constexpr int kFaces[6][4] = {
-        {1, 3, 7, 5},  // +x
-        {0, 4, 6, 2},  // -x
-        {2, 6, 7, 3},  // +y
-        {0, 1, 5, 4},  // -y
-        {4, 5, 7, 6},  // +z
-        {0, 2, 3, 1},  // -z
-    };
     const auto face_corners = [&](const int* face, math::Vec3* out) {
         for (int k = 0; k < 4; ++k) out[k] = world[static_cast<size_t>(face[k])];
     };
     const auto one_by_one = [&] {
-        for (const auto& face : kFaces) {
+        for (const auto& face : kBoxFaces) {
             math::Vec3 c[4];
             face_corners(face, c);
             add_face(c, 4);
@@ -226,7 +214,7 @@ void OcclusionBuffer::add_box(const Bounds& box, const glm::mat4& model) {
     for (int k = 0; k < 8; ++k) p[static_cast<size_t>(k)] = to_cells(clip[static_cast<size_t>(k)]);
     std::array<Plane, kMaxPlanes> planes;
     int plane_count = 0;
-    for (const auto& face : kFaces) {
+    for (const auto& face : kBoxFaces) {
         glm::dvec3 q[4];
         for (int k = 0; k < 4; ++k) q[k] = p[static_cast<size_t>(face[k])];
         const double area = signed_area(q, 4);
@@ -248,13 +236,9 @@ void OcclusionBuffer::add_box(const Bounds& box, const glm::mat4& model) {
 
 void OcclusionBuffer::add_plane(const Bounds& box, const glm::mat4& model) {
     if (box.empty()) return;
-    const float y = box.max.y;
-    const math::Vec3 c[4] = {
-        math::Vec3(model * glm::vec4(box.min.x, y, box.min.z, 1.0f)),
-        math::Vec3(model * glm::vec4(box.min.x, y, box.max.z, 1.0f)),
-        math::Vec3(model * glm::vec4(box.max.x, y, box.max.z, 1.0f)),
-        math::Vec3(model * glm::vec4(box.max.x, y, box.min.z, 1.0f)),
-    };
+    math::Vec3 c[4];
+    for (int k = 0; k < 4; ++k)
+        c[k] = math::Vec3(model * glm::vec4(box.corner(kBoxFaces[kBoxTopFace][k]), 1.0f));
     add_face(c, 4);
 }
 
@@ -326,9 +310,7 @@ bool OcclusionBuffer::hides(const Bounds& box) const {
     double min_x = std::numeric_limits<double>::infinity(), max_x = -min_x;
     double min_y = min_x, max_y = -min_x, nearest = min_x;
     for (int k = 0; k < 8; ++k) {
-        const glm::dvec4 c =
-            view_projection_ * glm::dvec4(k & 1 ? box.max.x : box.min.x, k & 2 ? box.max.y : box.min.y,
-                                          k & 4 ? box.max.z : box.min.z, 1.0);
+        const glm::dvec4 c = view_projection_ * glm::dvec4(glm::dvec3(box.corner(k)), 1.0);
         // A box reaching the near plane may fill the view.
         if (c.w <= 0 || c.z < -c.w) return false;
         const glm::dvec3 p = to_cells(c);

@@ -14,6 +14,7 @@
 
 #include "engine/math/mathf.h"
 #include "engine/render/gl/litfaces.h"
+#include "render/viewsetup.h"
 
 namespace {
 
@@ -23,24 +24,11 @@ using engine::LightType;
 using engine::LitFaces;
 using engine::math::Vec3;
 
-constexpr int kWidth = 320, kHeight = 180;
+using rendertest::kHeight;
+using rendertest::kWidth;
+using rendertest::placed;
 using Rect = std::array<int, 4>;
 constexpr Rect kWhole{0, 0, kWidth, kHeight};
-
-glm::mat4 view_from(Vec3 eye, Vec3 target) {
-    glm::mat4 placement = glm::mat4_cast(engine::math::look_rotation(target - eye));
-    placement[3] = glm::vec4(eye, 1.0f);
-    return glm::perspectiveLH_NO(60.0f * engine::math::kDeg2Rad, static_cast<float>(kWidth) / kHeight, 0.3f,
-                                 500.0f) *
-           glm::inverse(placement);
-}
-
-glm::mat4 placed(Vec3 position, Vec3 euler_degrees = Vec3(0), Vec3 scale = Vec3(1)) {
-    glm::mat4 m = glm::mat4_cast(engine::math::euler(euler_degrees));
-    m = glm::scale(m, scale);
-    m[3] = glm::vec4(position, 1.0f);
-    return m;
-}
 
 Bounds unit_box() {
     Bounds b;
@@ -138,7 +126,7 @@ TEST(LitFaces, TheBoundIsNeverBelowTheLightAtAnyPointThatShows) {
     for (int trial = 0; trial < 400; ++trial) {
         const Vec3 eye(in(-3, 3), in(0.5f, 4), in(-3, 3));
         const Vec3 target(in(-4, 4), in(-1, 2), in(6, 14));
-        const glm::mat4 vp = view_from(eye, target);
+        const glm::mat4 vp = rendertest::view_projection(eye, target);
         const bool plane = trial % 4 == 0;
         const glm::mat4 model =
             placed(Vec3(in(-4, 4), in(-1, 2), in(3, 14)), Vec3(in(-40, 40), in(0, 360), in(-40, 40)),
@@ -200,7 +188,7 @@ TEST(LitFaces, ShowsTheFacesTurnedToTheEyeAndNoneOfAMirroredShape) {
 // The ground of a level, 24 x 24 at y = 0, seen from eye height looking ahead and a little down.
 TEST(LitFaces, BoundsTheLightOnTheGroundByWhatShowsOfIt) {
     const Vec3 eye(0, 1.7f, 0);
-    const glm::mat4 vp = view_from(eye, Vec3(0, 0.5f, 10));
+    const glm::mat4 vp = rendertest::view_projection(eye, Vec3(0, 0.5f, 10));
     const glm::mat4 ground = placed(Vec3(0), Vec3(0), Vec3(24, 1, 24));
     LitFaces faces;
     faces.build(unit_plane(), true, ground, eye);

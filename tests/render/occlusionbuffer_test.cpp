@@ -15,6 +15,7 @@
 #include "engine/math/mathf.h"
 #include "engine/render/mesh.h"
 #include "engine/render/occlusionbuffer.h"
+#include "render/viewsetup.h"
 
 namespace {
 
@@ -25,7 +26,9 @@ using engine::Primitive;
 using engine::PrimitiveType;
 using engine::math::Vec3;
 
-constexpr int kWidth = 320, kHeight = 180;
+using rendertest::kHeight;
+using rendertest::kWidth;
+using rendertest::placed;
 
 struct View {
     Vec3 eye;
@@ -33,13 +36,8 @@ struct View {
     glm::mat4 inverse;
 };
 
-// As the engine's cameras: looking along +z of their rotation, depth -1..1 from near to far.
 View view_from(Vec3 eye, Vec3 target, float near_clip = 0.3f, float fov = 60.0f) {
-    glm::mat4 placement = glm::mat4_cast(engine::math::look_rotation(target - eye));
-    placement[3] = glm::vec4(eye, 1.0f);
-    const glm::mat4 vp = glm::perspectiveLH_NO(fov * engine::math::kDeg2Rad,
-                                               static_cast<float>(kWidth) / kHeight, near_clip, 500.0f) *
-                         glm::inverse(placement);
+    const glm::mat4 vp = rendertest::view_projection(eye, target, near_clip, fov);
     return {eye, vp, glm::inverse(vp)};
 }
 
@@ -48,13 +46,6 @@ Bounds box_at(Vec3 centre, Vec3 half) {
     b.min = centre - half;
     b.max = centre + half;
     return b;
-}
-
-glm::mat4 placed(Vec3 position, Vec3 euler_degrees = Vec3(0), Vec3 scale = Vec3(1)) {
-    glm::mat4 m = glm::mat4_cast(engine::math::euler(euler_degrees));
-    m = glm::scale(m, scale);
-    m[3] = glm::vec4(position, 1.0f);
-    return m;
 }
 
 // A shape as the renderer draws it: its triangles, placed.

@@ -908,8 +908,8 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         LitFaces faces;
         float faces_base = 0;
         if (o.lit && !o.vertex_lit && flat_faced(d)) {
-            const Primitive* shape = primitive_of(d);
-            faces.build(d.mesh->bounds, shape && shape->type == PrimitiveType::Plane, d.model, cam.position);
+            const bool plane = d.renderer->mesh_source().primitive.type == PrimitiveType::Plane;
+            faces.build(d.mesh->bounds, plane, d.model, cam.position);
             if (faces.known()) {
                 faces = faces.cut(vp, w, h, {0, 0, w, h});
                 const Color tint = tinted(*d.material);

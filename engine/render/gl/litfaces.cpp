@@ -42,24 +42,13 @@ void LitFaces::build(const Bounds& box, bool plane, const glm::mat4& model, math
     known_ = true;
     std::array<math::Vec3, 8> world;
     for (int k = 0; k < 8; ++k)
-        world[static_cast<size_t>(k)] =
-            math::Vec3(model * glm::vec4(k & 1 ? box.max.x : box.min.x, k & 2 ? box.max.y : box.min.y,
-                                         k & 4 ? box.max.z : box.min.z, 1.0f));
-    // Each face's corners (x + 2 y + 4 z) run around it so that cross(b - a, c - a) points out of
-    // the box.
-    static constexpr int kFaces[6][4] = {
-        {2, 6, 7, 3},  // +y, a plane's only face
-        {1, 3, 7, 5},  // +x
-        {0, 4, 6, 2},  // -x
-        {0, 1, 5, 4},  // -y
-        {4, 5, 7, 6},  // +z
-        {0, 2, 3, 1},  // -z
-    };
-    for (int f = 0; f < (plane ? 1 : 6); ++f) {
+        world[static_cast<size_t>(k)] = math::Vec3(model * glm::vec4(box.corner(k), 1.0f));
+    for (int f = 0; f < 6; ++f) {
+        if (plane && f != kBoxTopFace) continue;
         Face face;
         face.count = 4;
         for (int k = 0; k < 4; ++k)
-            face.corners[static_cast<size_t>(k)] = world[static_cast<size_t>(kFaces[f][k])];
+            face.corners[static_cast<size_t>(k)] = world[static_cast<size_t>(kBoxFaces[f][k])];
         const math::Vec3 a = face.corners[0];
         math::Vec3 n = glm::cross(face.corners[1] - a, face.corners[2] - a) +
                        glm::cross(face.corners[2] - a, face.corners[3] - a);
