@@ -65,7 +65,14 @@ bool Firearm::begin_ready() {
     return false;
 }
 
+bool Firearm::readied_this_frame() {
+    if (readied_frame_ == engine::Time::frame_count()) return true;
+    readied_frame_ = engine::Time::frame_count();
+    return false;
+}
+
 void Firearm::onstart() {
+    if (readied_this_frame()) return;
     if (begin_ready()) return;
     if (clipShell) clipShell->game_object().set_active(true);
     play_ready();
