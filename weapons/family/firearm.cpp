@@ -30,6 +30,9 @@ void Firearm::start() {
     clipSize = currentammo;
     nextField = normalFOV;
     weaponnextfield = weaponnormalFOV;
+    // Readied already this frame by the selector's "doNormal": stopping its draw now would hold the
+    // weapon at the draw's first pose.
+    if (readied_frame_ == engine::Time::frame_count()) return;
     if (myanimation) myanimation->stop();
     onstart();
 }
