@@ -17,6 +17,7 @@
 #include "engine/core/wallclock.h"
 #include "engine/platform/heaptuning.h"
 #include "engine/storage/prefs.h"
+#include "game/gamesettings.h"
 
 namespace {
 
@@ -115,6 +116,8 @@ int main(int argc, char** argv) {
         engine::ScriptRunner* runner = nullptr;
         if (!opt.script.empty()) runner = eng.add_system(std::make_unique<engine::ScriptRunner>(script));
         engine::Status s = app::install_systems(eng, opt);
+        // The player's settings hold from the first scene on.
+        if (s) GameSettings::apply();
         if (s) s = eng.load_first_scene(first);
         if (!s) {
             status = fail(s.message());
