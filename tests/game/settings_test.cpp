@@ -284,7 +284,13 @@ TEST_F(SettingsLevel, ThePauseMenuOpensTheSettingsWhichHoldTheGameTillBack) {
     ASSERT_TRUE(click("PauseBtn"));
     ASSERT_TRUE(shown("PausePanel"));
     auto* panel = obj("Settings")->get_component<SettingsPanel>();
-    engine::InputSystem::find()->script_source().tap("Settings");  // the panel's key
+    // Pause asks for an interstitial: while it covers the screen the panel's key does nothing.
+    auto& keys = engine::InputSystem::find()->script_source();
+    keys.tap("Settings");
+    step(2);
+    EXPECT_FALSE(panel->open());
+    run(8);  // the advertisement is over
+    keys.tap("Settings");
     step();
     ASSERT_TRUE(panel->open());
     EXPECT_EQ(engine::Time::time_scale(), 0.0f);

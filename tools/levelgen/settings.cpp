@@ -32,32 +32,33 @@ Node TextNode(const std::string& name, std::initializer_list<double> anchor,
 
 Node Control(const std::string& name, double x, const std::string& label, J calls) {
     Node n(name);
-    n.add(rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {x, 0}, {84, 54}))
+    n.add(rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {x, 0}, {80, 50}))
         .add(image(kControl))
         .add(button(std::move(calls)));
     n.child(
-        TextNode("Label", {0.5, 0.5}, {0.5, 0.5}, {0, 0}, {84, 54}, label, 32, "middle_center", kText, true));
+        TextNode("Label", {0.5, 0.5}, {0.5, 0.5}, {0, 0}, {80, 50}, label, 32, "middle_center", kText, true));
     return n;
 }
 
-constexpr double kRowWidth = 720, kRowHeight = 62, kRowPitch = 68, kFirstRow = 196, kRowX = -220;
+// Sized to fit the narrowest canvas (4:3, 1108 units wide) and the flattest (21:9, 628 units high).
+constexpr double kRowWidth = 640, kRowHeight = 56, kRowPitch = 62, kFirstRow = 210, kRowX = -220;
 
 Node SettingRow(int row, const std::string& label) {
     Node n("Row" + std::to_string(row));
     n.add(rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {kRowX, kFirstRow - row * kRowPitch},
                {kRowWidth, kRowHeight}))
         .add(image(kRow, "", false));
-    n.child(TextNode("Name", {0, 0.5}, {0, 0.5}, {22, 0}, {340, 50}, label, 25, "middle_left", kText));
-    n.child(Control("Decrease", 60, "-", J::array({PanelArg("Decrease", row)})));
+    n.child(TextNode("Name", {0, 0.5}, {0, 0.5}, {18, 0}, {310, 50}, label, 23, "middle_left", kText));
+    n.child(Control("Decrease", 50, "-", J::array({PanelArg("Decrease", row)})));
     n.child(
-        TextNode("Value", {0.5, 0.5}, {0.5, 0.5}, {170, 0}, {136, 50}, "", 25, "middle_center", kText, true));
-    n.child(Control("Increase", 280, "+", J::array({PanelArg("Increase", row)})));
+        TextNode("Value", {0.5, 0.5}, {0.5, 0.5}, {150, 0}, {110, 50}, "", 23, "middle_center", kText, true));
+    n.child(Control("Increase", 250, "+", J::array({PanelArg("Increase", row)})));
     return n;
 }
 
 const std::vector<std::string>& RowLabels() {
     static const std::vector<std::string> labels = {
-        "Music volume",         "Effects volume", "Look speed (mouse, pad)", "Look speed (touch)",
+        "Music volume",         "Effects volume", "Look speed: mouse, pad", "Look speed: touch",
         "Invert vertical look", "Vibration",      "Graphics quality",
     };
     return labels;
@@ -65,8 +66,9 @@ const std::vector<std::string>& RowLabels() {
 
 Node Box() {
     Node box("Box");
-    box.add(rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0, 0}, {1200, 660})).add(image("#070a10f2"));
-    box.child(TextNode("Title", {0.5, 0.5}, {0.5, 0.5}, {kRowX, 270}, {kRowWidth, 60}, "SETTINGS", 44,
+    // The whole screen but a margin, whatever its shape; what is on it keeps to the middle.
+    box.add(rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {-24, -24})).add(image("#070a10f2"));
+    box.child(TextNode("Title", {0.5, 0.5}, {0.5, 0.5}, {kRowX, 266}, {kRowWidth, 56}, "SETTINGS", 40,
                        "middle_center", "#e6ecf5", true));
     Node rows("Rows");
     rows.add(rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0}));
@@ -88,9 +90,9 @@ Node Box() {
     rows.child(backRow);
     box.child(rows);
     // The key bindings in use, on the right.
-    box.child(TextNode("ControlsTitle", {0.5, 0.5}, {0, 0.5}, {175, 270}, {400, 60}, "CONTROLS", 32,
+    box.child(TextNode("ControlsTitle", {0.5, 0.5}, {0, 0.5}, {120, 266}, {420, 56}, "CONTROLS", 30,
                        "middle_left", "#e6ecf5", true));
-    box.child(TextNode("Bindings", {0.5, 0.5}, {0, 1}, {175, 232}, {410, 540}, "", 20, "upper_left", kDim));
+    box.child(TextNode("Bindings", {0.5, 0.5}, {0, 1}, {120, 232}, {420, 500}, "", 18, "upper_left", kDim));
     return box;
 }
 
