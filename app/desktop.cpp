@@ -6,8 +6,8 @@
 #include <memory>
 #include <thread>
 
-#include "app/runrecorder.h"
 #include "app/systems.h"
+#include "engine/automation/runrecorder.h"
 #include "engine/automation/script.h"
 #include "engine/core/core.h"
 #include "engine/platform/desktopservices.h"
@@ -41,7 +41,7 @@ bool windowed_available() {
 }
 
 int run_windowed(engine::Engine& eng, const Options& opt, engine::ScriptRunner* runner,
-                 RunRecorder* recorder) {
+                 engine::RunRecorder* recorder) {
     engine::WindowOptions wo;
     wo.width = opt.window_width;
     wo.height = opt.window_height;

@@ -12,9 +12,9 @@
 #include "app/buildinfo.h"
 #include "app/demo.h"
 #include "app/options.h"
-#include "app/runrecorder.h"
 #include "app/runreplayer.h"
 #include "app/systems.h"
+#include "engine/automation/runrecorder.h"
 #include "engine/automation/script.h"
 #include "engine/automation/trace.h"
 #include "engine/core/core.h"
@@ -28,6 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kFirstScene = "Splash";
+// The object whose position a recording notes, so a replay can tell where it parts from it.
+constexpr const char* kPlayerBody = "playerController";
 // A headless run's local clock starts here (2026-06-01 20:00 UTC, a summer night), so date rules repeat.
 constexpr double kHeadlessEpoch = 1780344000.0;
 
@@ -80,6 +82,7 @@ nlohmann::json recording_header(const std::vector<std::string>& args, const app:
     nlohmann::json h;
     h["version"] = app::game_version();
     h["headless"] = opt.headless;
+    h["probed"] = kPlayerBody;
     h["args"] = recorded_args(args);
     nlohmann::json prefs = nlohmann::json::object();
     for (const auto& [key, value] : engine::Prefs::all()) prefs[key] = value;
@@ -161,14 +164,14 @@ int main(int argc, char** argv) {
     }
 
     // A windowed session always keeps its last recording, so a player can send it after a fault.
-    std::unique_ptr<app::RunRecorder> recorder;
+    std::unique_ptr<engine::RunRecorder> recorder;
     {
         const bool keep_last = !opt.headless && opt.record.empty() && !replayer;
         const std::string record_path = keep_last ? (data_dir / "last.rec").string() : opt.record;
         if (!record_path.empty()) {
             engine::Status s;
-            recorder =
-                app::RunRecorder::start(record_path, recording_header(args, opt, script_text, data_dir), &s);
+            recorder = engine::RunRecorder::start(
+                record_path, recording_header(args, opt, script_text, data_dir), kPlayerBody, &s);
             if (!recorder && !keep_last) {
                 engine::Prefs::close();
                 engine::Trace::close();

@@ -26,8 +26,6 @@ using Kind = RecordedEvent::Kind;
 
 namespace {
 
-constexpr const char* kProbed = "playerController";
-
 // What the recorded run's taps answered, handed out in the order they were asked.
 struct Answers {
     std::mutex mu;
@@ -161,7 +159,7 @@ void RunReplayer::attach(engine::Engine& engine) {
 }
 
 void RunReplayer::check_probe(const RecordedEvent& e, int64_t frame) {
-    engine::GameObject* o = engine::ScriptCommands::find_object(kProbed);
+    engine::GameObject* o = engine::ScriptCommands::find_object(rec_.header.value("probed", std::string()));
     if (!o || diverged_) return;
     const auto p = o->transform().position();
     if (p.x == e.x && p.y == e.y && p.z == e.z) return;

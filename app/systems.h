@@ -9,12 +9,11 @@
 
 namespace engine {
 class Engine;
+class RunRecorder;
 class ScriptRunner;
 }  // namespace engine
 
 namespace app {
-
-class RunRecorder;
 
 // Adds every engine system in frame order (input first, the renderer last); fails on bad settings data.
 engine::Status install_systems(engine::Engine& engine, const Options& options);
@@ -23,7 +22,7 @@ engine::Status check_service_inputs(const Options& options, bool settings = true
 bool windowed_available();
 // `recorder`, when set, records the session.
 int run_windowed(engine::Engine& engine, const Options& options, engine::ScriptRunner* runner,
-                 RunRecorder* recorder = nullptr);
+                 engine::RunRecorder* recorder = nullptr);
 void write_final_screenshot(engine::Engine& engine, const std::string& path);
 
 }  // namespace app

@@ -325,27 +325,62 @@ std::string Recording::encode_start(const nlohmann::json& header) {
     return w.bytes() + chunk(kHeaderChunk, header.dump());
 }
 
-std::string Recording::encode_frames(const std::vector<RecordedFrame>& frames) {
-    Writer w;
-    bool first = true;
+struct FrameEncoder::Buffers {
+    Writer frames;
+    Writer events;
+    size_t count = 0;
+    bool have_dt = false;
     double dt = 0;
-    for (const RecordedFrame& f : frames) {
-        uint8_t flags = 0;
-        if (f.stepped && (first || f.dt != dt)) flags |= kNewDt;
-        if (!f.events.empty()) flags |= kHasEvents;
-        if (f.stepped) flags |= kStepped;
-        w.u8(flags);
-        if (flags & kNewDt) {
-            w.f64(f.dt);
-            dt = f.dt;
-            first = false;
-        }
-        if (flags & kHasEvents) {
-            w.varint(f.events.size());
-            for (const RecordedEvent& e : f.events) write_event(w, e);
-        }
+};
+
+FrameEncoder::FrameEncoder() : b_(std::make_unique<Buffers>()) {}
+FrameEncoder::~FrameEncoder() = default;
+
+bool FrameEncoder::has_events() const {
+    return b_->count > 0;
+}
+
+void FrameEncoder::event(const RecordedEvent& e) {
+    write_event(b_->events, e);
+    ++b_->count;
+}
+
+void FrameEncoder::frame(double dt, bool stepped) {
+    Buffers& b = *b_;
+    uint8_t flags = 0;
+    if (stepped && (!b.have_dt || dt != b.dt)) flags |= kNewDt;
+    if (b.count) flags |= kHasEvents;
+    if (stepped) flags |= kStepped;
+    b.frames.u8(flags);
+    if (flags & kNewDt) {
+        b.frames.f64(dt);
+        b.dt = dt;
+        b.have_dt = true;
     }
-    return chunk(kFramesChunk, w.bytes());
+    if (flags & kHasEvents) {
+        b.frames.varint(b.count);
+        b.frames.bytes() += b.events.bytes();
+        b.events.bytes().clear();
+        b.count = 0;
+    }
+    ++frames_;
+}
+
+std::string FrameEncoder::take() {
+    // Each chunk starts its time steps afresh, so it reads on its own.
+    std::string out = chunk(kFramesChunk, b_->frames.bytes());
+    b_->frames.bytes().clear();
+    b_->have_dt = false;
+    return out;
+}
+
+std::string Recording::encode_frames(const std::vector<RecordedFrame>& frames) {
+    FrameEncoder enc;
+    for (const RecordedFrame& f : frames) {
+        for (const RecordedEvent& e : f.events) enc.event(e);
+        enc.frame(f.dt, f.stepped);
+    }
+    return enc.take();
 }
 
 std::string Recording::encode_end(uint64_t frame_count) {

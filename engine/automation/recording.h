@@ -10,6 +10,7 @@
 // recording; one cut short (the game was killed) still replays up to its last whole chunk.
 
 #include <cstdint>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -55,6 +56,29 @@ struct RecordedFrame {
     std::vector<RecordedEvent> events;  // before the step (and, for a frame that never ran, the last ones)
     bool stepped = true;
     double dt = 0;  // unscaled seconds of the step
+};
+
+// Encodes frames as a run goes, without keeping them: a frame's events are added as they happen,
+// then the frame itself; take() hands over a chunk's worth. A few bytes a frame, no allocation once
+// its buffers have grown.
+class FrameEncoder {
+public:
+    FrameEncoder();
+    ~FrameEncoder();
+    void event(const RecordedEvent& e);
+    // Closes the frame the events so far belong to: a step of `dt` seconds, or (not stepped) the
+    // last events of a run that ended before another step.
+    void frame(double dt, bool stepped = true);
+    size_t frames() const { return frames_; }
+    // Events added since the last frame.
+    bool has_events() const;
+    // The frames since the last take(), as one chunk of the file.
+    std::string take();
+
+private:
+    struct Buffers;
+    std::unique_ptr<Buffers> b_;
+    size_t frames_ = 0;
 };
 
 class Recording {
