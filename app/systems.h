@@ -11,6 +11,7 @@
 namespace engine {
 class Engine;
 struct InputConfig;
+class RunRecorder;
 class ScriptRunner;
 }  // namespace engine
 
@@ -21,10 +22,12 @@ engine::Status install_systems(engine::Engine& engine, const Options& options);
 // The player's own key bindings, <data-dir>/input.json, over `input`; a bad file is reported on standard
 // error and changes nothing.
 void apply_player_bindings(const std::filesystem::path& data_dir, engine::InputConfig* input);
-// Checks --settings and --ads before the run starts.
-engine::Status check_service_inputs(const Options& options);
+// Checks --ads, and --settings unless `settings` is false, before the run starts.
+engine::Status check_service_inputs(const Options& options, bool settings = true);
 bool windowed_available();
-int run_windowed(engine::Engine& engine, const Options& options, engine::ScriptRunner* runner);
+// `recorder`, when set, records the session.
+int run_windowed(engine::Engine& engine, const Options& options, engine::ScriptRunner* runner,
+                 engine::RunRecorder* recorder = nullptr);
 void write_final_screenshot(engine::Engine& engine, const std::string& path);
 
 }  // namespace app
