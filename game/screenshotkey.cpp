@@ -55,11 +55,17 @@ void ScreenshotKey::Take() {
         return;
     }
     engine::Log::info("screenshot: " + file.string());
-    say("Screenshot saved: screenshots/" + file.filename().string());
+    // From the next frame on, so the picture does not show its own notice.
+    pending_ = "Screenshot saved: screenshots/" + file.filename().string();
+    pending_frame_ = engine::Time::frame_count() + 1;
 }
 
 void ScreenshotKey::update() {
     if (engine::Input::get_button_down("Screenshot")) Take();
+    if (!pending_.empty() && engine::Time::frame_count() >= pending_frame_) {
+        say(pending_);
+        pending_.clear();
+    }
     if (shown_for_ <= 0) return;
     shown_for_ -= engine::Time::unscaled_delta_time();
     if (shown_for_ <= 0 && engine::alive(Line)) Line->set_active(false);

@@ -3,6 +3,7 @@
 // <data-dir>/screenshots/nightshore-YYYY-MM-DD-HHMMSS.png (the local date and time; -2, -3, ... for
 // more in the same second) and says so for a few seconds in a small on-screen line.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -24,4 +25,6 @@ private:
     void say(const std::string& text);
 
     float shown_for_ = 0;
+    std::string pending_;  // what the line says once the picture is taken
+    int64_t pending_frame_ = 0;
 };
