@@ -16,6 +16,7 @@ namespace {
 using engine::math::Vec3;
 
 constexpr double kFrame = 1.0 / 60;
+constexpr double kSpared = 2.0;  // seconds after a dialog's OK without a chase or a kill
 // Open ground on the path from the control room to the tower: the player here, the monster 13.3 units
 // away (inside its search range of 14), and a point far from both.
 const Vec3 kPlayerSpot{4, 0, -10};
@@ -32,7 +33,7 @@ protected:
         run(16.5);
         ASSERT_TRUE(click("TextOkBtn"));
         teleport(kPlayerSpot);
-        run(0.3);
+        run(kSpared + 0.1);  // the monster leaves the player be for a while after an OK
     }
     engine::Transform* player() const { return &obj("playerController")->transform(); }
     float move_speed() const { return monster().TPS->move_speed_multiplier; }
@@ -233,18 +234,43 @@ TEST_F(LevelMonster, TheKillShowsTheDeathCameraAtOnceTheBlowAt08sAndThePanelAt38
     }
 }
 
-TEST_F(LevelMonster, TheKillCheckRunsWhileADialogHoldsTheMonsterAndWithoutASearchRange) {
+TEST_F(LevelMonster, WithoutASearchRangeItNeverChasesButKillsOnContact) {
     open();
     monster().BadGuySearchRange = 0;
     place_monster(near_player(6));
     run(1);
     EXPECT_FALSE(monster().disfromPlayerCheck) << "no search range, no chase";
-    ui().WaitforDialog8();
-    ASSERT_TRUE(monster().AI_Player->is_stopped());
     place_monster(near_player(2.4f));
     step();
     EXPECT_TRUE(monster().PlayerDead);
     EXPECT_TRUE(active("DeathCam"));
+}
+
+TEST_F(LevelMonster, ADialogEndsTheChaseAndNobodyDiesBehindItOrInTheTwoSecondsAfterOk) {
+    open();
+    place_monster(kMonsterSpot);
+    run(3.5);
+    ASSERT_TRUE(monster().disfromPlayerCheck);
+    ASSERT_TRUE(attack()) << "running at the player";
+    const float before = monster().disfromPlayer;
+    ui().WaitforDialog8();
+    expect_patrol("the dialog opened");
+    EXPECT_GT(glm::distance(target()->position(), player()->position()), before)
+        << "it walks off away from the player";
+    EXPECT_TRUE(monster().AI_Player->is_stopped());
+
+    // Right next to the player, behind the dialog and for 2 s after OK: no kill, no chase.
+    place_monster(near_player(2));
+    run(3);
+    EXPECT_FALSE(monster().PlayerDead) << "behind the dialog";
+    ASSERT_TRUE(click("TextOkBtn"));
+    place_monster(near_player(2));
+    monster().AI_Player->set_stopped(true);  // keep it beside the player
+    run(kSpared - 0.1);
+    EXPECT_FALSE(monster().PlayerDead) << "within 2 s of OK";
+    EXPECT_FALSE(monster().disfromPlayerCheck);
+    run(0.2);
+    EXPECT_TRUE(monster().PlayerDead) << "2 s after OK the monster is a danger again";
 }
 
 TEST_F(LevelMonster, APlayerDeadOfHitPointsGetsTheSameOfferAndTheMonsterLeavesTheBody) {
