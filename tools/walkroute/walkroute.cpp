@@ -26,8 +26,11 @@
 #include "engine/core/core.h"
 #include "engine/core/wallclock.h"
 #include "engine/math/mathf.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/storage/prefs.h"
 #include "engine/ui/text.h"
+#include "game/ai_controller.h"
 #include "game/crosshairraycast.h"
 #include "game/ui_manager.h"
 #include "game/uitypingeffect.h"
@@ -94,8 +97,8 @@ std::vector<Leg> Route() {
     for (const Leg& l : door_to_jetty) r.push_back(l);
     for (const Leg& l : {W(0.2f, 17.5f, 0.6f), W(0.9f, 30.4f, 0.4f), U("KeyPlace")}) r.push_back(l);
     // The fuel from the generator shed past the tower, into the boat.
-    for (const Leg& l : {W(0.2f, 17.5f, 0.6f), W(18, 14), W(34, 6), W(21, -3), W(16, -16), W(24, -28),
-                         W(27.2f, -32.0f, 0.5f), U("EnvFuelTank"), W(24, -28), W(16, -16), W(21, -3),
+    for (const Leg& l : {W(0.2f, 17.5f, 0.6f), W(18, 14), W(34, 6), W(21, -3), W(19.5f, -16), W(24, -28),
+                         W(27.2f, -32.0f, 0.5f), U("EnvFuelTank"), W(24, -28), W(19.5f, -16), W(21, -3),
                          W(34, 6), W(18, 14), W(0.2f, 17.5f, 0.6f), W(0.9f, 28.0f, 0.4f), U("FuelTankPlace")})
         r.push_back(l);
     return r;
@@ -130,10 +133,18 @@ public:
             if (t > escaped_at + 2 && !done_) done_ = Do("quit", {});
             return;
         }
+        if (!shown("playerController") && !dead_ && !shown("BoatEndingCam")) {
+            dead_ = true;
+            const AI_Controller* m = AI_Controller::instance;
+            if (std::getenv("WALKROUTE_VERBOSE") && m)
+                std::fprintf(stderr, "%.2f killed at leg %zu; monster at (%.1f, %.1f)\n", t, next_,
+                             m->transform().position().x, m->transform().position().z);
+        }
         if (ui->held_by_ad() || !shown("playerController")) return Hold();
         if (shown("TextDialog")) return Read(t);
         reading_since_ = -1;
         if (next_ >= route_.size()) return Hold();
+        if (Defend(t, ui)) return;
         Steer(t, route_[next_]);
     }
 
@@ -213,6 +224,42 @@ private:
         Axis("Mouse Y", Clamp((want_up - up) / 6.0f * 0.5f, -kMaxTurn, kMaxTurn), &tilt_);
         return err;
     }
+    // The monster comes for the player and the shotgun is in hand: stand, turn to it and shoot when
+    // it can be hit (in sight, a shell loaded), which sends it away; stand while it runs off close by.
+    // Returns true while doing so.
+    bool Defend(double t, const Ui_manager* ui) {
+        const AI_Controller* monster = AI_Controller::instance;
+        if (!monster || !ui->GunEquipt) return false;
+        const bool at_player = monster->Target && monster->Target->target == monster->Player;
+        const bool coming = at_player && monster->disfromPlayer < 12.0f;
+        const bool fleeing_close = !at_player && monster->AttackHitRun && monster->disfromPlayer < 9.0f;
+        if (!fleeing_close && !coming) return false;
+        Axis("Vertical", 0, &vertical_);
+        const Vec3 body = monster->transform().position() + Vec3(0, 1.2f, 0);
+        const float err = Face(body, true);
+        if (!coming || std::abs(err) > 2.5f || t - last_shot_ < 1.0 || !Loaded(ui) || !InSight(body))
+            return true;
+        Do("tap", {"Fire1"});
+        last_shot_ = t;
+        if (std::getenv("WALKROUTE_VERBOSE"))
+            std::fprintf(stderr, "%.2f shot at the monster, %.1f away\n", t, monster->disfromPlayer);
+        return true;
+    }
+    static bool Loaded(const Ui_manager* ui) {
+        for (const engine::GameObject* c : ui->Cartiges)
+            if (c && c->active_in_hierarchy()) return true;
+        return false;
+    }
+    bool InSight(Vec3 body) const {
+        engine::Transform* cam = camera();
+        if (!cam) return false;
+        const Vec3 d = body - cam->position();
+        engine::RaycastHit hit;
+        if (!engine::Physics::raycast(cam->position(), glm::normalize(d), glm::length(d) + 1.0f, &hit) ||
+            !hit.collider)
+            return false;
+        return hit.collider->game_object().tag() == "flesh";
+    }
     void Steer(double t, const Leg& leg) {
         engine::GameObject* body = engine::ScriptCommands::find_object("playerController");
         const Vec3 p = body->transform().position();
@@ -257,9 +304,9 @@ private:
     std::vector<Leg> route_;
     size_t next_ = 0;
     bool menu_[2] = {false, false};
-    bool done_ = false;
+    bool done_ = false, dead_ = false;
     float vertical_ = 0, turn_ = 0, tilt_ = 0;
-    double reading_since_ = -1, aimed_since_ = -1;
+    double reading_since_ = -1, aimed_since_ = -1, last_shot_ = -10;
 };
 
 }  // namespace
