@@ -75,6 +75,8 @@ const V3 kV0{-32, 0, 6};
 const V3 kV1{-14, 0, 15};
 const V3 kDoor{-6, 0, -13.2};
 const V3 kTower{16, 0, -16};
+// The paths meet beside the tower, not between its legs.
+const V3 kTowerFoot{19.5, 0, -14.5};
 const V3 kV3{21, 0, -3};
 const V3 kV4{34, 0, 6};
 const V3 kBoathouse{43, 0, 12};
@@ -91,15 +93,15 @@ const std::vector<std::pair<V3, V3>>& Paths() {
         {kV1, {-8, 0, 2}},
         {{-8, 0, 2}, kDoor},
         {kDoor, {4, 0, -10}},
-        {{4, 0, -10}, kTower},
-        {kTower, kV3},
+        {{4, 0, -10}, kTowerFoot},
+        {kTowerFoot, kV3},
         {kV3, kV4},
         {kV4, kBoathouse},
         {kV4, {18, 0, 14}},
         {{18, 0, 14}, kJettyRoot},
         {kDoor, {-22, 0, -22}},
         {{-22, 0, -22}, {-36, 0, -33}},
-        {kTower, {24, 0, -28}},
+        {kTowerFoot, {24, 0, -28}},
         {{24, 0, -28}, kFuelShed},
     };
     return p;

@@ -75,7 +75,7 @@ std::vector<Leg> Route() {
         W(-6, -14.5f, 0.6f),
         W(-6, -11.5f, 0.6f),
         W(4, -10),
-        W(16, -13.5f),
+        W(19.5f, -14.5f),
         W(21, -3),
         W(34, 6),
         W(38.5f, 12, 0.6f),
@@ -97,8 +97,8 @@ std::vector<Leg> Route() {
     for (const Leg& l : door_to_jetty) r.push_back(l);
     for (const Leg& l : {W(0.2f, 17.5f, 0.6f), W(0.9f, 30.4f, 0.4f), U("KeyPlace")}) r.push_back(l);
     // The fuel from the generator shed past the tower, into the boat.
-    for (const Leg& l : {W(0.2f, 17.5f, 0.6f), W(18, 14), W(34, 6), W(21, -3), W(19.5f, -16), W(24, -28),
-                         W(27.2f, -32.0f, 0.5f), U("EnvFuelTank"), W(24, -28), W(19.5f, -16), W(21, -3),
+    for (const Leg& l : {W(0.2f, 17.5f, 0.6f), W(18, 14), W(34, 6), W(21, -3), W(19.5f, -14.5f), W(24, -28),
+                         W(27.2f, -32.0f, 0.5f), U("EnvFuelTank"), W(24, -28), W(19.5f, -14.5f), W(21, -3),
                          W(34, 6), W(18, 14), W(0.2f, 17.5f, 0.6f), W(0.9f, 28.0f, 0.4f), U("FuelTankPlace")})
         r.push_back(l);
     return r;
