@@ -86,7 +86,7 @@ float Firearm::clip_length(const engine::AnimationClip* clip) {
 }
 
 void Firearm::update() {
-    manual_reload_step();
+    if (manual_reload_) manual_reload_step();
     step_ = speed * engine::Time::delta_time();
     if (weaponfirer) weaponfirer->inaccuracy = inaccuracy;
     view_step();
@@ -121,7 +121,7 @@ void Firearm::pose_step() {
     engine::Transform& t = transform();
     if (retract) {
         canaim = canfire = false;
-        MoveToward(t, retractPos, 2 * step_);
+        MoveToward(t, retractPos, retract_rate_ > 0 ? retract_rate_ * engine::Time::delta_time() : 2 * step_);
         nextField = normalFOV;
         weaponnextfield = weaponnormalFOV;
         return;
@@ -137,17 +137,21 @@ void Firearm::pose_step() {
     canfire = true;
     wantedrotation = engine::math::Vec3(0.0f);
     if (Pulled("Aim") && canaim) {
-        inaccuracy = spreadAim;
         MoveToward(t, aimposition, step_);
-        recoil = kAimRecoil;
         weaponnextfield = weaponaimFOV;
         nextField = aimFOV;
+        if (aim_sets_ballistics_) {
+            inaccuracy = spreadAim;
+            recoil = kAimRecoil;
+        }
     } else {
-        inaccuracy = spreadNormal;
         MoveToward(t, normalposition, step_);
         nextField = normalFOV;
         weaponnextfield = weaponnormalFOV;
-        recoil = kHipRecoil;
+        if (aim_sets_ballistics_) {
+            inaccuracy = spreadNormal;
+            recoil = kHipRecoil;
+        }
     }
 }
 

@@ -130,6 +130,13 @@ protected:
 
     float step_ = 0;
     PlayerLink playercontrol_;
+
+    // How a class bends the shared frame: whether "Reload" reloads by hand, whether the aim pose sets
+    // the spread and the recoil (the hit-scan guns) or leaves them alone (the launchers), and the speed
+    // toward the retracted pose in units per second (0: twice the pose speed).
+    bool manual_reload_ = true;
+    bool aim_sets_ballistics_ = true;
+    float retract_rate_ = 0;
 };
 
 // Registers a field declared in Firearm under a firearm class.
@@ -138,9 +145,10 @@ void FirearmField(engine::ClassBuilder<T>& c, std::string name, M Firearm::*memb
     c.field(std::move(name), static_cast<M T::*>(member));
 }
 
-// The fields and operations every firearm class registers; each class adds its own.
+// The fields every firearm class registers, without the hit scan's and the cases' (the launchers and
+// the bows carry neither); each class adds its own.
 template <class T>
-void RegisterFirearm(engine::ClassBuilder<T>& c) {
+void RegisterFirearmCommon(engine::ClassBuilder<T>& c) {
     FirearmField(c, "normalposition", &Firearm::normalposition);
     FirearmField(c, "aimposition", &Firearm::aimposition);
     FirearmField(c, "retractPos", &Firearm::retractPos);
@@ -154,25 +162,13 @@ void RegisterFirearm(engine::ClassBuilder<T>& c) {
     FirearmField(c, "emptySound", &Firearm::emptySound);
     FirearmField(c, "fireSound", &Firearm::fireSound);
     FirearmField(c, "readySound", &Firearm::readySound);
-    FirearmField(c, "projectilecount", &Firearm::projectilecount);
-    FirearmField(c, "inaccuracy", &Firearm::inaccuracy);
-    FirearmField(c, "spreadNormal", &Firearm::spreadNormal);
-    FirearmField(c, "spreadAim", &Firearm::spreadAim);
-    FirearmField(c, "force", &Firearm::force);
-    FirearmField(c, "damage", &Firearm::damage);
-    FirearmField(c, "range", &Firearm::range);
     FirearmField(c, "recoil", &Firearm::recoil);
     FirearmField(c, "fireAnim", &Firearm::fireAnim);
     FirearmField(c, "readyAnim", &Firearm::readyAnim);
     FirearmField(c, "hideAnim", &Firearm::hideAnim);
-    FirearmField(c, "shell", &Firearm::shell);
-    FirearmField(c, "shellPos", &Firearm::shellPos);
-    FirearmField(c, "shellejectdelay", &Firearm::shellejectdelay);
     FirearmField(c, "ammo", &Firearm::ammo);
     FirearmField(c, "currentammo", &Firearm::currentammo);
     FirearmField(c, "clipSize", &Firearm::clipSize);
-    FirearmField(c, "muzzle", &Firearm::muzzle);
-    FirearmField(c, "muzzlesmoke", &Firearm::muzzlesmoke);
     FirearmField(c, "weaponcamera", &Firearm::weaponcamera);
     FirearmField(c, "recoilCamera", &Firearm::recoilCamera);
     FirearmField(c, "runXrotation", &Firearm::runXrotation);
@@ -188,9 +184,7 @@ void RegisterFirearm(engine::ClassBuilder<T>& c) {
     FirearmField(c, "isreloading", &Firearm::isreloading);
     FirearmField(c, "grenadethrower", &Firearm::grenadethrower);
     FirearmField(c, "meleeweapon", &Firearm::meleeweapon);
-    FirearmField(c, "rayfirer", &Firearm::rayfirer);
     FirearmField(c, "player", &Firearm::player);
-    FirearmField(c, "weaponfirer", &Firearm::weaponfirer);
     FirearmField(c, "inventory", &Firearm::inventory);
     FirearmField(c, "myanimation", &Firearm::myanimation);
     c.op("onstart", static_cast<void (T::*)()>(&Firearm::onstart));
@@ -199,4 +193,34 @@ void RegisterFirearm(engine::ClassBuilder<T>& c) {
     c.op("pickAmmo", static_cast<void (T::*)(int)>(&Firearm::pickAmmo));
     c.op("fire", static_cast<void (T::*)()>(&Firearm::fire));
     c.op("reload", static_cast<void (T::*)()>(&Firearm::reload));
+}
+
+// The muzzle flash; the smoke and the spent cases.
+template <class T>
+void RegisterMuzzle(engine::ClassBuilder<T>& c) {
+    FirearmField(c, "muzzle", &Firearm::muzzle);
+}
+template <class T>
+void RegisterSmokeAndCases(engine::ClassBuilder<T>& c) {
+    FirearmField(c, "muzzlesmoke", &Firearm::muzzlesmoke);
+    FirearmField(c, "shell", &Firearm::shell);
+    FirearmField(c, "shellPos", &Firearm::shellPos);
+    FirearmField(c, "shellejectdelay", &Firearm::shellejectdelay);
+}
+
+// The fields and operations every hit-scan firearm class registers; each class adds its own.
+template <class T>
+void RegisterFirearm(engine::ClassBuilder<T>& c) {
+    RegisterFirearmCommon(c);
+    RegisterMuzzle(c);
+    RegisterSmokeAndCases(c);
+    FirearmField(c, "projectilecount", &Firearm::projectilecount);
+    FirearmField(c, "inaccuracy", &Firearm::inaccuracy);
+    FirearmField(c, "spreadNormal", &Firearm::spreadNormal);
+    FirearmField(c, "spreadAim", &Firearm::spreadAim);
+    FirearmField(c, "force", &Firearm::force);
+    FirearmField(c, "damage", &Firearm::damage);
+    FirearmField(c, "range", &Firearm::range);
+    FirearmField(c, "rayfirer", &Firearm::rayfirer);
+    FirearmField(c, "weaponfirer", &Firearm::weaponfirer);
 }

@@ -1,0 +1,28 @@
+#include "weapons/family/RPG.h"
+
+NS_REGISTER(RPG) {
+    RegisterLauncher(c);
+    RegisterMuzzle(c);
+    FirearmField(c, "muzzlesmoke", &Firearm::muzzlesmoke);
+    c.field("rocket", &RPG::rocket);
+}
+
+RPG::RPG() {
+    transfer_at_ = 0.2f;
+}
+
+void RPG::onstart() {
+    loaded_ = rocket;
+    if (begin_ready()) return;
+    show_loaded(rocket, true);
+    play_ready();
+}
+
+void RPG::fire() {
+    if (animating()) return;
+    start_routine("flashthemuzzle", flashthemuzzle());
+    kick();
+    show_loaded(rocket, false);
+    launch();
+    finish_shot();
+}

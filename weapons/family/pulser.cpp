@@ -1,0 +1,23 @@
+#include "weapons/family/pulser.h"
+
+NS_REGISTER(pulser) {
+    RegisterLauncher(c);
+    RegisterMuzzle(c);
+}
+
+pulser::pulser() {
+    retract_rate_ = 5;
+}
+
+void pulser::onstart() {
+    if (begin_ready()) return;
+    play_ready();
+}
+
+void pulser::fire() {
+    if (animating()) return;
+    kick();
+    start_routine("flashthemuzzle", flashthemuzzle());
+    launch();
+    finish_shot();
+}
