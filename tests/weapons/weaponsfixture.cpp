@@ -1,5 +1,7 @@
 #include "weapons/weaponsfixture.h"
 
+#include "weapons/family/swingweapon.h"
+
 #include "engine/input/inputconfig.h"
 #include "weapons/family/firearm.h"
 #include "weapons/family/flashlight.h"
@@ -151,8 +153,11 @@ engine::GameObject* WeaponsFixture::weapon(const Rig& r, const std::string& name
     EXPECT_TRUE(w);
     if (!w) return nullptr;
     engine::Transform* rays = &r.rays->transform();
-    for (auto* f : w->get_components_in_children<Firearm>(true)) f->rayfirer = rays;
+    // Only the hit-scan weapons have a ray firer; the launchers and bows shoot objects.
+    for (auto* f : w->get_components_in_children<Firearm>(true))
+        if (f->class_info().field("rayfirer")) f->rayfirer = rays;
     for (auto* f : w->get_components_in_children<flashlight>(true)) f->rayfirer = rays;
+    for (auto* f : w->get_components_in_children<SwingWeapon>(true)) f->rayfirer = rays;
     for (auto* m : w->get_components_in_children<meleeWeapon>(true)) m->rayfirer = rays;
     return w;
 }

@@ -1,5 +1,7 @@
 #include "weapons/family/RPG.h"
 
+#include "weapons/family/weaponmotion.h"
+
 NS_REGISTER(RPG) {
     RegisterLauncher(c);
     RegisterMuzzle(c);
@@ -12,6 +14,7 @@ RPG::RPG() {
 }
 
 void RPG::onstart() {
+    if (!FirstReadyThisFrame(ready_frame_)) return;
     loaded_ = rocket;
     if (begin_ready()) return;
     show_loaded(rocket, true);

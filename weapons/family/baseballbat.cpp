@@ -12,6 +12,7 @@ NS_REGISTER(baseballbat) {
 }
 
 void baseballbat::onstart() {
+    if (!FirstReadyThisFrame(ready_frame_)) return;
     begin_ready();
     if (myanimation && readyAnim) myanimation->play(readyAnim);
     canfire = true;

@@ -31,6 +31,7 @@ void bow::start() {
 }
 
 void bow::onstart() {
+    if (!FirstReadyThisFrame(ready_frame_)) return;
     loaded_ = arrow;
     // A draw cut short by putting the bow away must not count, and an "Aim" still held when the bow
     // comes back must draw it again, so the bow is readied relaxed.

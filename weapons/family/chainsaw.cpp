@@ -44,6 +44,7 @@ chainsaw::chainsaw() {
 }
 
 void chainsaw::onstart() {
+    if (!FirstReadyThisFrame(ready_frame_)) return;
     set_on(false);
     begin_ready();
     if (myanimation && readyAnim) myanimation->play(readyAnim);

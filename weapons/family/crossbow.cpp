@@ -1,5 +1,7 @@
 #include "weapons/family/crossbow.h"
 
+#include "weapons/family/weaponmotion.h"
+
 NS_REGISTER(crossbow) {
     RegisterLauncher(c);
     c.field("arrow", &crossbow::arrow);
@@ -12,6 +14,7 @@ crossbow::crossbow() {
 }
 
 void crossbow::onstart() {
+    if (!FirstReadyThisFrame(ready_frame_)) return;
     loaded_ = arrow;
     if (begin_ready()) return;
     show_loaded(arrow, true);

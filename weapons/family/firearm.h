@@ -130,6 +130,7 @@ protected:
 
     float step_ = 0;
     PlayerLink playercontrol_;
+    int64_t ready_frame_ = -1;  // for FirstReadyThisFrame
 
     // How a class bends the shared frame: whether "Reload" reloads by hand, whether the aim pose sets
     // the spread and the recoil (the hit-scan guns) or leaves them alone (the launchers), and the speed

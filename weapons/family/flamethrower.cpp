@@ -90,6 +90,7 @@ void flamethrower::start() {
 }
 
 void flamethrower::onstart() {
+    if (!FirstReadyThisFrame(ready_frame_)) return;
     if (myAudioSource) myAudioSource->stop();
     if (fireAudioSource) fireAudioSource->stop();
     if (!inventory && player) {

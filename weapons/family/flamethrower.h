@@ -77,4 +77,5 @@ private:
     engine::Routine setMelee();
 
     PlayerLink playercontrol_;
+    int64_t ready_frame_ = -1;  // for FirstReadyThisFrame
 };

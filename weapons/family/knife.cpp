@@ -18,6 +18,7 @@ NS_REGISTER(knife) {
 }
 
 void knife::onstart() {
+    if (!FirstReadyThisFrame(ready_frame_)) return;
     begin_ready();
     if (myanimation && readytoA) myanimation->play(readytoA);
     isA = true;

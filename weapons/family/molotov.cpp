@@ -99,6 +99,7 @@ bool molotov::busy() const {
 }
 
 void molotov::onstart() {
+    if (!FirstReadyThisFrame(ready_frame_)) return;
     retract = false;
     if (myAudioSource) myAudioSource->stop();
     if (fireAudioSource) fireAudioSource->stop();

@@ -72,4 +72,5 @@ private:
     engine::Routine setMelee();
 
     PlayerLink playercontrol_;
+    int64_t ready_frame_ = -1;  // for FirstReadyThisFrame
 };

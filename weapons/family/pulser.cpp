@@ -1,5 +1,7 @@
 #include "weapons/family/pulser.h"
 
+#include "weapons/family/weaponmotion.h"
+
 NS_REGISTER(pulser) {
     RegisterLauncher(c);
     RegisterMuzzle(c);
@@ -10,6 +12,7 @@ pulser::pulser() {
 }
 
 void pulser::onstart() {
+    if (!FirstReadyThisFrame(ready_frame_)) return;
     if (begin_ready()) return;
     play_ready();
 }

@@ -37,6 +37,7 @@ void remoter::start() {
 }
 
 void remoter::onstart() {
+    if (!FirstReadyThisFrame(ready_frame_)) return;
     if (myAudioSource) myAudioSource->stop();
     if (fireAudioSource) fireAudioSource->stop();
     if (!engine::alive(bombInstance)) bombInstance = nullptr;

@@ -1,5 +1,7 @@
 #include "weapons/family/slugger.h"
 
+#include "weapons/family/weaponmotion.h"
+
 NS_REGISTER(slugger) {
     RegisterLauncher(c);
     RegisterMuzzle(c);
@@ -12,6 +14,7 @@ slugger::slugger() {
 }
 
 void slugger::onstart() {
+    if (!FirstReadyThisFrame(ready_frame_)) return;
     if (begin_ready()) return;
     if (clipShell) clipShell->game_object().set_active(true);
     play_ready();

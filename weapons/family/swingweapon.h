@@ -69,6 +69,7 @@ protected:
 
     float step_ = 0;
     PlayerLink playercontrol_;
+    int64_t ready_frame_ = -1;  // for FirstReadyThisFrame
 
 private:
     engine::Routine firedelayed(float waitTime);
