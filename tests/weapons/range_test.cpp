@@ -268,7 +268,7 @@ TEST_F(RangeTest, TheTorchReplacesTheShotgunAndTheInventoryWrapsAndBringsUpItsCh
     EXPECT_EQ(cell(2, "currentrow"), 3);
     EXPECT_EQ(cell(2, "currentweapon"), 6);  // up from column 0: the row's last, icon 32
     EXPECT_EQ(cell(2, "weaponIndex"), 32);
-    const auto chosen = t.switched(kArsenal + "Rifle32", true);
+    const auto chosen = t.switched(kArsenal + "SlugPistol", true);
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_NEAR(chosen[0], 14.0 + 0.5, 0.04);
 }

@@ -73,7 +73,8 @@ TEST_F(SwingTest, TheKnifeStartsInGripAAndAimSwitchesToTheSwingsOfGripB) {
     EXPECT_TRUE(k->isA);
     tap("Fire1");
     step();
-    EXPECT_NE(std::find(k->fireAnimsA.begin(), k->fireAnimsA.end(), k->myanimation->clip()), k->fireAnimsA.end());
+    EXPECT_NE(std::find(k->fireAnimsA.begin(), k->fireAnimsA.end(), k->myanimation->clip()),
+              k->fireAnimsA.end());
     run(0.8);
     tap("Aim");
     step();
@@ -86,7 +87,8 @@ TEST_F(SwingTest, TheKnifeStartsInGripAAndAimSwitchesToTheSwingsOfGripB) {
     for (int i = 0; i < 6; ++i) {
         tap("Fire1");
         step();
-        EXPECT_NE(std::find(k->fireAnimsB.begin(), k->fireAnimsB.end(), k->myanimation->clip()), k->fireAnimsB.end());
+        EXPECT_NE(std::find(k->fireAnimsB.begin(), k->fireAnimsB.end(), k->myanimation->clip()),
+                  k->fireAnimsB.end());
         run(0.6);
     }
     // Put away and drawn again: grip A.

@@ -38,7 +38,8 @@ void WeaponsFixture::SetUp() {
     engine_->add_system(std::make_unique<engine::PhysicsWorld>());
     engine_->add_system(std::make_unique<engine::AnimationSystem>());
     engine_->add_system(std::make_unique<engine::AudioSystem>(engine::make_audio_backend(true)));
-    engine_->add_system(std::make_unique<engine::ParticleSystemUpdater>());
+    engine_->add_system(std::make_unique<engine::ParticleSystemUpdater>())
+        ->set_collision_query(engine::physics_particle_collisions());
     engine_->add_system(std::make_unique<engine::RenderWorld>());
 }
 
