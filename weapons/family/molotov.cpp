@@ -82,6 +82,8 @@ void molotov::start() {
     clipSize = currentammo;
     nextField = normalFOV;
     weaponnextfield = weaponnormalFOV;
+    // Readied already this frame by the selector's "doNormal": stopping now would freeze the draw.
+    if (ready_frame_ == engine::Time::frame_count()) return;
     if (myanimation) myanimation->stop();
     onstart();
 }

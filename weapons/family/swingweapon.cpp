@@ -15,6 +15,8 @@ void SwingWeapon::awake() {
 }
 
 void SwingWeapon::start() {
+    // Readied already this frame by the selector's "doNormal": stopping now would freeze the draw.
+    if (ready_frame_ == engine::Time::frame_count()) return;
     if (myanimation) myanimation->stop();
     onstart();
 }
