@@ -3,9 +3,7 @@
 #include "weapons/family/weaponmotion.h"
 
 NS_REGISTER(RPG) {
-    RegisterLauncher(c);
-    RegisterMuzzle(c);
-    FirearmField(c, "muzzlesmoke", &Firearm::muzzlesmoke);
+    RegisterLauncher(c, {NS_NO_HITSCAN, NS_NO_CASES});
     c.field("rocket", &RPG::rocket);
 }
 

@@ -4,12 +4,12 @@
 #include "weapons/family/weaponmotion.h"
 
 NS_REGISTER(bow) {
-    RegisterLauncher(c);
+    RegisterLauncher(c, {NS_NO_HITSCAN, NS_NO_CASES, "muzzle", "muzzlesmoke"});
     c.field("arrow", &bow::arrow);
     c.field("aimSound", &bow::aimSound);
     c.field("aimAnim", &bow::aimAnim);
     c.field("unaimAnim", &bow::unaimAnim);
-    c.field("canfire2", &bow::canfire2);
+    c.field("canfire2", static_cast<bool bow::*>(&Firearm::canfire2));  // grenade and melee allowed
     c.field("isaiming", &bow::isaiming);
     c.field("lastaiming", &bow::lastaiming);
 }

@@ -14,7 +14,6 @@ public:
     const engine::AudioClip* aimSound = nullptr;
     const engine::AnimationClip* aimAnim = nullptr;
     const engine::AnimationClip* unaimAnim = nullptr;
-    bool canfire2 = true;  // grenade and melee allowed; cleared while either runs
     bool isaiming = false;
     bool lastaiming = false;
 

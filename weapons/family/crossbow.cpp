@@ -3,7 +3,7 @@
 #include "weapons/family/weaponmotion.h"
 
 NS_REGISTER(crossbow) {
-    RegisterLauncher(c);
+    RegisterLauncher(c, {NS_NO_HITSCAN, NS_NO_CASES, "muzzle", "muzzlesmoke"});
     c.field("arrow", &crossbow::arrow);
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 Launcher::Launcher() {
-    aim_sets_ballistics_ = false;
     recoil = 5;
 }
 

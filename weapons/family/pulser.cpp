@@ -3,8 +3,7 @@
 #include "weapons/family/weaponmotion.h"
 
 NS_REGISTER(pulser) {
-    RegisterLauncher(c);
-    RegisterMuzzle(c);
+    RegisterLauncher(c, {NS_NO_HITSCAN, NS_NO_CASES, "muzzlesmoke"});
 }
 
 pulser::pulser() {

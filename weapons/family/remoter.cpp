@@ -10,8 +10,9 @@
 #include "weapons/handling/remotebomb.h"
 
 NS_REGISTER(remoter) {
-    RegisterFirearmCommon(c);
-    c.field("reloadSound", &remoter::reloadSound);
+    RegisterFirearm(c, {NS_NO_HITSCAN, NS_NO_CASES, "muzzle", "muzzlesmoke", "aimposition", "recoil",
+                        "recoilCamera", "canaim"});
+    RegisterMagazine(c, {"fireAnimSpeed", "reloadAnim", "clipShell"});
     c.field("placeSound", &remoter::placeSound);
     c.field("placeAnim", &remoter::placeAnim);
     c.field("mask", &remoter::mask);

@@ -6,13 +6,12 @@
 // for a placed bomb while the weapon is put away, and a bomb that is gone is never reached again.
 
 #include "engine/core/color.h"
-#include "weapons/family/firearm.h"
+#include "weapons/family/launcher.h"
 
 class remoter : public Firearm {
 public:
     remoter();
 
-    const engine::AudioClip* reloadSound = nullptr;
     const engine::AudioClip* placeSound = nullptr;
     const engine::AnimationClip* placeAnim = nullptr;
     engine::LayerMask mask = engine::LayerMask::default_raycast();  // what a bomb sticks to

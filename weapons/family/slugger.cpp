@@ -3,10 +3,7 @@
 #include "weapons/family/weaponmotion.h"
 
 NS_REGISTER(slugger) {
-    RegisterLauncher(c);
-    RegisterMuzzle(c);
-    RegisterSmokeAndCases(c);
-    c.field("clipShell", static_cast<engine::Transform * slugger::*>(&Launcher::clipShell));
+    RegisterLauncher(c, {NS_NO_HITSCAN}, true);
 }
 
 slugger::slugger() {
