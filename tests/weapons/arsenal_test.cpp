@@ -33,9 +33,10 @@ TEST_P(ArsenalTest, BroughtOutByTheSelectorItDrawsOnceAndComesToRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots19To32, ArsenalTest,
-                         ::testing::Values("weapons/bow", "weapons/crossbow", "weapons/flamethrower", "weapons/molotov",
-                                           "weapons/baseballbat", "weapons/knife", "weapons/chainsaw", "weapons/rpg",
-                                           "weapons/pulser", "weapons/slugger", "weapons/remoter", "weapons/longbow",
+                         ::testing::Values("weapons/bow", "weapons/crossbow", "weapons/flamethrower",
+                                           "weapons/molotov", "weapons/baseballbat", "weapons/knife",
+                                           "weapons/chainsaw", "weapons/rpg", "weapons/pulser",
+                                           "weapons/slugger", "weapons/remoter", "weapons/longbow",
                                            "weapons/cleaver", "weapons/slugpistol"));
 
 }  // namespace
