@@ -9,6 +9,7 @@
 #include "engine/core/scene_builder.h"
 #include "engine/input/inputsystem.h"
 #include "engine/nav/navmeshsystem.h"
+#include "engine/physics/particlecollisions.h"
 #include "engine/physics/physicsworld.h"
 #include "engine/render/gl/glrenderer.h"
 #include "engine/render/nullrenderer.h"
@@ -67,7 +68,8 @@ engine::Status install_systems(engine::Engine& engine, const Options& options) {
     engine.add_system(std::make_unique<engine::AdNetworks>(options.ads));
     engine.add_system(std::make_unique<engine::AnimationSystem>());
     engine.add_system(std::make_unique<engine::AudioSystem>(engine::make_audio_backend(options.headless)));
-    engine.add_system(std::make_unique<engine::ParticleSystemUpdater>());
+    engine.add_system(std::make_unique<engine::ParticleSystemUpdater>())
+        ->set_collision_query(engine::physics_particle_collisions());
     engine.add_system(std::make_unique<engine::UiSystem>());
     engine.add_system(std::make_unique<engine::RenderWorld>());
     if (options.headless)

@@ -271,7 +271,7 @@ TEST_F(RangeTest, TheTorchReplacesTheShotgunAndTheInventoryWrapsAndBringsUpItsCh
     EXPECT_EQ(cell(2, "currentrow"), 3);
     EXPECT_EQ(cell(2, "currentweapon"), 6);  // up from column 0: the row's last, icon 32
     EXPECT_EQ(cell(2, "weaponIndex"), 32);
-    const auto chosen = t.switched(kArsenal + "Rifle32", true);
+    const auto chosen = t.switched(kArsenal + "SlugPistol", true);
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_NEAR(chosen[0], 14.0 + 0.5, 0.04);
 }
@@ -374,6 +374,40 @@ TEST_F(RangeTest, AWalkAlongTheBenchTakesFiresAndReloadsEveryVariantWithOneSound
     }
     EXPECT_GE(switches.size(), 9u);  // at least one a rack slot
     for (size_t i = 1; i < switches.size(); ++i) EXPECT_GT(switches[i] - switches[i - 1], 0.1) << switches[i];
+}
+
+// Walked, not teleported: from the start to the second bench, along it through every pickup of slots 19
+// to 32, back, a turn toward the targets, the rocket launcher from the grid, one shot.
+TEST_F(RangeTest, WalkingAlongTheSecondBenchGivesItsAmmunitionAndTheRocketLauncherFiresFromTheGrid) {
+    const Trace t =
+        run("1.0 axis Horizontal 1\n1.5 axis Horizontal 0\n1.5 axis Vertical 1\n3.0 axis Vertical 0\n"
+            "3.0 axis Horizontal 1\n3.775 axis Horizontal 0\n3.775 axis Vertical 1\n7.2 axis Vertical 0\n"
+            "7.3 probe playerController weaponselector.WeaponsAmmo\n"
+            "7.4 axis Vertical -1\n8.9 axis Vertical 0\n9.0 axis Mouse X -3\n9.6 axis Mouse X 0\n"
+            "9.8 tap Inventory\n10.1 axis Horizontal 1\n10.2 axis Horizontal 0\n10.6 axis Horizontal 1\n"
+            "10.7 axis Horizontal 0\n11.1 axis Vertical -1\n11.2 axis Vertical 0\n11.6 axis Vertical -1\n"
+            "11.7 axis Vertical 0\n12.1 axis Vertical -1\n12.2 axis Vertical 0\n12.5 tap Fire1\n"
+            "13.8 probe playerController weaponselector.weaponIndex\n13.9 tap Fire1\n15.0 quit\n",
+            "Range");
+    const auto probes = t.probes("playerController");
+    ASSERT_EQ(probes.size(), 2u);
+    const std::vector<int> ammo = probes[0]["fields"]["weaponselector.WeaponsAmmo"];
+    ASSERT_EQ(ammo.size(), 33u);
+    // Each box's rounds, once, in its weapon's slot; the bat, knife, chainsaw and cleaver have none.
+    EXPECT_EQ(std::vector<int>(ammo.begin() + 19, ammo.end()),
+              (std::vector<int>{10, 6, 40, 2, 0, 0, 0, 2, 24, 12, 2, 6, 0, 6}));
+    EXPECT_EQ(probes[1]["fields"]["weaponselector.weaponIndex"], 26);
+    const std::string rpg = kArsenal + "RPG/FireAudio";
+    ASSERT_EQ(t.sounds("weapons/rocket_fire").size(), 1u);
+    EXPECT_EQ(t.of("sound", "clip", "weapons/rocket_fire")[0]["path"], rpg);
+    // The rocket meets the targets and explodes within half a second.
+    const double shot = t.sounds("weapons/rocket_fire")[0];
+    double blast = -1;
+    for (const auto& e : t.of("log"))
+        if (blast < 0 && e["msg"].get<std::string>().rfind("Explosion ", 0) == 0 && e["msg"] != "Explosion 0")
+            blast = e["t"].get<double>();
+    EXPECT_GT(blast, shot);
+    EXPECT_LT(blast, shot + 0.5);
 }
 
 }  // namespace

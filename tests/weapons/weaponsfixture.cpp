@@ -1,5 +1,7 @@
 #include "weapons/weaponsfixture.h"
 
+#include "weapons/family/swingweapon.h"
+
 #include "engine/input/inputconfig.h"
 #include "weapons/family/firearm.h"
 #include "weapons/family/flashlight.h"
@@ -36,7 +38,8 @@ void WeaponsFixture::SetUp() {
     engine_->add_system(std::make_unique<engine::PhysicsWorld>());
     engine_->add_system(std::make_unique<engine::AnimationSystem>());
     engine_->add_system(std::make_unique<engine::AudioSystem>(engine::make_audio_backend(true)));
-    engine_->add_system(std::make_unique<engine::ParticleSystemUpdater>());
+    engine_->add_system(std::make_unique<engine::ParticleSystemUpdater>())
+        ->set_collision_query(engine::physics_particle_collisions());
     engine_->add_system(std::make_unique<engine::RenderWorld>());
 }
 
@@ -151,8 +154,11 @@ engine::GameObject* WeaponsFixture::weapon(const Rig& r, const std::string& name
     EXPECT_TRUE(w);
     if (!w) return nullptr;
     engine::Transform* rays = &r.rays->transform();
-    for (auto* f : w->get_components_in_children<Firearm>(true)) f->rayfirer = rays;
+    // Only the hit-scan weapons have a ray firer; the launchers and bows shoot objects.
+    for (auto* f : w->get_components_in_children<Firearm>(true))
+        if (f->class_info().field("rayfirer")) f->rayfirer = rays;
     for (auto* f : w->get_components_in_children<flashlight>(true)) f->rayfirer = rays;
+    for (auto* f : w->get_components_in_children<SwingWeapon>(true)) f->rayfirer = rays;
     for (auto* m : w->get_components_in_children<meleeWeapon>(true)) m->rayfirer = rays;
     return w;
 }

@@ -13,6 +13,7 @@
 #include "engine/audio/audiosystem.h"
 #include "engine/input/inputsystem.h"
 #include "engine/physics/boxcollider.h"
+#include "engine/physics/particlecollisions.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physicsworld.h"
 #include "engine/physics/rigidbody.h"

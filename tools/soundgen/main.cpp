@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     addPlayer(all);
     addWeapons(all);
     addFirearms(all);
+    addArsenal(all);
     addImpacts(all);
     addMonster(all);
     addUi(all);

@@ -31,8 +31,9 @@ void Firearm::start() {
     nextField = normalFOV;
     weaponnextfield = weaponnormalFOV;
     // Readied already this frame by the selector's "doNormal": stopping its draw now would hold the
-    // weapon at the draw's first pose.
-    if (readied_frame_ == engine::Time::frame_count()) return;
+    // weapon at the draw's first pose. (The launchers note their readying in ready_frame_.)
+    const int64_t now = engine::Time::frame_count();
+    if (readied_frame_ == now || ready_frame_ == now) return;
     if (myanimation) myanimation->stop();
     onstart();
 }
@@ -172,7 +173,7 @@ float Firearm::clip_length(const engine::AnimationClip* clip) {
 }
 
 void Firearm::update() {
-    manual_reload_step();
+    if (manual_reload_) manual_reload_step();
     step_ = speed * engine::Time::delta_time();
     if (weaponfirer) weaponfirer->inaccuracy = inaccuracy;
     view_step();

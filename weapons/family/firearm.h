@@ -182,7 +182,9 @@ protected:
     int64_t readied_frame_ = -1;         // the frame of the last readying
     bool ready_crosshair_ = true;        // onstart shows the crosshair at its end
     bool separate_action_gate_ = false;  // grenade and melee are gated by canfire2
+    bool manual_reload_ = true;          // "Reload" held reloads by hand
     PlayerLink playercontrol_;
+    int64_t ready_frame_ = -1;  // the frame of the last readying, for classes that ready once a frame
 };
 
 // Registers a field declared in Firearm under a firearm class, unless the class is without it.

@@ -44,6 +44,13 @@ engine::Animation* StartAuxiliary(engine::Transform* child, const char* message)
     return o.get_component<engine::Animation>();
 }
 
+bool FirstReadyThisFrame(int64_t& last_frame) {
+    const int64_t now = engine::Time::frame_count();
+    if (now == last_frame) return false;
+    last_frame = now;
+    return true;
+}
+
 void MoveToward(engine::Transform& t, engine::math::Vec3 target, float max_step) {
     const engine::math::Vec3 next = engine::math::move_towards(t.local_position(), target, max_step);
     if (next != t.local_position()) t.set_local_position(next);

@@ -2,6 +2,7 @@
 // Small rules that every hand-held weapon follows: when a control counts as pulled, how the fields of
 // view close in on their targets, and the pause between two grenade throws.
 
+#include <cstdint>
 #include <string_view>
 
 #include "engine/anim/animation.h"
@@ -27,6 +28,12 @@ void FindRigLinks(engine::Transform& weapon, engine::Transform** player, engine:
 // broadcast message that sets it going ("throwstuff", "melee"). Returns the child's animation, whose
 // clip tells how long the weapon waits before putting the child away, or null.
 engine::Animation* StartAuxiliary(engine::Transform* child, const char* message);
+
+// Readying runs before a weapon's first frame and on the selector's "doNormal", and the two come in
+// the same frame when the selector brings a weapon out for the first time. True for the first call in a
+// frame (`last_frame` remembers it): a second one must not start a second reload, which would take
+// another magazine from the reserve, nor play the draw again.
+bool FirstReadyThisFrame(int64_t& last_frame);
 
 // The pose steps: the local position moves toward `target` by at most `max_step`, and the local
 // rotation turns toward the Euler angles `target` by `fraction` (clamped to [0, 1]). A weapon at rest

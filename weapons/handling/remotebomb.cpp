@@ -7,6 +7,7 @@ NS_REGISTER(remotebomb) {
 }
 
 void remotebomb::detonate() {
+    if (is_routine_running("explode")) return;  // already counting down: one explosion only
     start_routine("explode", explode(waitdetonate));
 }
 

@@ -8,6 +8,7 @@ public:
     float waitdetonate = 0.8f;
     const engine::Template* explosion = nullptr;
 
+    // Only the first call acts.
     void detonate();
     // The timed sequence that detonate starts (the detonator weapon starts it directly too).
     engine::Routine explode(float waittime);
