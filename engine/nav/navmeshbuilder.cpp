@@ -313,6 +313,14 @@ NavBakeResult bake_nav_mesh(const NavGeometry& g, const NavBakeSettings& s) {
         bmin = glm::min(bmin, v);
         bmax = glm::max(bmax, v);
     }
+    for (const NavSolidBox& b : g.solids) {
+        const float reach = glm::length(b.half_extents);
+        if (!math::within_world(b.centre) || !(reach <= math::kWorldExtent)) {
+            result.error = "a solid lies outside the world (more than " +
+                           std::to_string(static_cast<int>(math::kWorldExtent)) + " units from the origin)";
+            return result;
+        }
+    }
     bmax.y += s.agent_height;
     TileBaker baker(g, s, bmin, bmax);
     float tw = baker.tile_world();
