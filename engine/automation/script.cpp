@@ -163,8 +163,11 @@ Status Script::parse(const std::string& text, const std::string& file, Script* o
         double num = 0;
         if (c.name == "axis" && (!parse_number(c.args[1], &num) || std::fabs(num) > 1e6))
             return Status::fail(where + "axis: the value must be a number, got '" + c.args[1] + "'");
-        if (c.name == "clock" && !parse_number(c.args[0], &num))
-            return Status::fail(where + "clock: the seconds must be a number, got '" + c.args[0] + "'");
+        // A century either way is far beyond any expiry rule, and keeps the clock a whole number of
+        // milliseconds that fits every integer it is turned into.
+        if (c.name == "clock" && (!parse_number(c.args[0], &num) || std::fabs(num) > 3.2e9))
+            return Status::fail(where + "clock: the seconds must be a number from -3.2e9 to 3.2e9, got '" +
+                                c.args[0] + "'");
         if (c.name == "teleport") {
             bool first_numeric = parse_number(c.args[0], &num);
             if (c.args.size() == 3) {
