@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,8 @@ public:
     // trace event {"ev":"pref","key":...,"value":...}. A failed write logs an error instead.
     static void set_int(std::string_view key, int32_t value);
     static bool has_key(std::string_view key);
+    // Every key written, with its value (a recording keeps them).
+    static std::map<std::string, int32_t> all();
     // Forgets everything kept in memory (the file is untouched); tests.
     static void reset_memory();
 };
