@@ -34,8 +34,24 @@ constexpr const char* kPlayerBody = "playerController";
 // A headless run's local clock starts here (2026-06-01 20:00 UTC, a summer night), so date rules repeat.
 constexpr double kHeadlessEpoch = 1780344000.0;
 
+// One line on standard error, however the message came to hold a line break or other control
+// byte (an option or a file name given with one): those are shown escaped.
 int fail(const std::string& message) {
-    std::fprintf(stderr, "nightshore: %s\n", message.c_str());
+    std::string line;
+    for (unsigned char c : message) {
+        if (c == '\n') {
+            line += "\\n";
+        } else if (c == '\r') {
+            line += "\\r";
+        } else if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            line += hex;
+        } else {
+            line += static_cast<char>(c);
+        }
+    }
+    std::fprintf(stderr, "nightshore: %s\n", line.c_str());
     return 2;
 }
 
@@ -151,6 +167,7 @@ int main(int argc, char** argv) {
         if (!s) return fail(s.message());
     }
     std::string first = opt.scene.empty() ? kFirstScene : opt.scene;
+    if (std::string why = engine::asset_name_fault(first); !why.empty()) return fail("--scene: " + why);
     if (!fs::is_regular_file(assets / "scenes" / (first + ".json")))
         return fail("--scene: there is no scene '" + first + "' (" + (assets / "scenes").string() + ")");
     if (engine::Status s = engine::validate_all_assets(); !s) return fail(s.message());

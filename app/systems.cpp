@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/anim/animationsystem.h"
 #include "engine/audio/audiosystem.h"
@@ -25,20 +27,45 @@ namespace app {
 
 namespace {
 
-// Where analytics events are posted: the bundled settings/analytics.json ("endpoint", empty: nowhere).
-engine::AnalyticsOptions analytics_options(const engine::EngineConfig& cfg) {
-    engine::AnalyticsOptions a;
-    a.data_dir = cfg.data_dir;
+// Where analytics events are posted and how many are kept: the bundled settings/analytics.json
+// ("endpoint", empty: nowhere; "max_queued"; "batch_size"). A fault names the file and line.
+engine::Status read_analytics_options(const engine::EngineConfig& cfg, engine::AnalyticsOptions* a) {
+    a->data_dir = cfg.data_dir;
+    const auto file = engine::Assets::file("settings/analytics.json");
+    const std::string label = engine::asset_label(file);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return engine::Status::fail(label + ": cannot be read");
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
     engine::Json doc;
-    if (engine::read_json_file(engine::Assets::file("settings/analytics.json"), &doc) && doc.is_object()) {
-        if (doc.contains("endpoint") && doc["endpoint"].is_string())
-            a.endpoint = doc["endpoint"].get<std::string>();
-        if (doc.contains("max_queued") && doc["max_queued"].is_number_unsigned())
-            a.max_queued = doc["max_queued"].get<size_t>();
-        if (doc.contains("batch_size") && doc["batch_size"].is_number_unsigned())
-            a.batch_size = doc["batch_size"].get<size_t>();
+    if (engine::Status s = engine::parse_json_text(text, label, &doc); !s) return s;
+    if (!doc.is_object()) return engine::Status::fail(label + ":1: expected an object");
+    auto fail = [&](const std::string& key, const std::string& what) {
+        size_t at = text.find("\"" + key + "\"");
+        int line = engine::line_of_byte(text, at == std::string::npos ? 0 : at);
+        return engine::Status::fail(label + ":" + std::to_string(line) + ": " + key + ": " + what);
+    };
+    auto count = [&](const std::string& key, uint64_t max, size_t* out) {
+        const auto& v = doc[key];
+        if (!v.is_number_integer() || v.get<int64_t>() < 1 || static_cast<uint64_t>(v.get<int64_t>()) > max)
+            return fail(key,
+                        "expected a whole number from 1 to " + std::to_string(max) + ", got " + v.dump());
+        *out = static_cast<size_t>(v.get<int64_t>());
+        return engine::Status::ok();
+    };
+    for (const auto& [key, v] : doc.items()) {
+        engine::Status s;
+        if (key == "endpoint")
+            s = v.is_string() ? (a->endpoint = v.get<std::string>(), engine::Status::ok())
+                              : fail(key, "expected a text, got " + v.dump());
+        else if (key == "max_queued")
+            s = count(key, 10000000, &a->max_queued);
+        else if (key == "batch_size")
+            s = count(key, 10000, &a->batch_size);
+        else
+            s = fail(key, "unknown key (endpoint, max_queued, batch_size)");
+        if (!s) return s;
     }
-    return a;
+    return engine::Status::ok();
 }
 
 }  // namespace
@@ -62,7 +89,9 @@ engine::Status install_systems(engine::Engine& engine, const Options& options) {
     rc.source = options.settings;
     rc.data_dir = engine.config().data_dir;
     engine.add_system(std::make_unique<engine::RemoteConfig>(rc));
-    engine.add_system(std::make_unique<engine::Analytics>(analytics_options(engine.config())));
+    engine::AnalyticsOptions analytics;
+    if (engine::Status s = read_analytics_options(engine.config(), &analytics); !s) return s;
+    engine.add_system(std::make_unique<engine::Analytics>(analytics));
     engine.add_system(std::make_unique<engine::PhysicsWorld>());
     engine.add_system(std::make_unique<engine::NavMeshSystem>());
     engine.add_system(std::make_unique<engine::AdNetworks>(options.ads));

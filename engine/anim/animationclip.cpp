@@ -29,13 +29,18 @@ std::string where(const std::string& field, const std::string& what) {
     return "field '" + field + "': " + what;
 }
 
+// Times and values of keys: numbers a float holds with room to interpolate between them.
+bool is_bounded_number(const nlohmann::json& j) {
+    return j.is_number() && std::fabs(j.get<double>()) <= 1e9;
+}
+
 // Reads keys [t, ...values]; `width` numbers after the time.
 std::string read_vec_keys(const nlohmann::json& j, const std::string& field, std::vector<Vec3Key>* out) {
     if (!j.is_array()) return where(field, "expected a list of keys [t, x, y, z]");
     for (size_t i = 0; i < j.size(); ++i) {
         const auto& k = j[i];
         bool ok = k.is_array() && k.size() == 4;
-        for (size_t n = 0; ok && n < 4; ++n) ok = k[n].is_number();
+        for (size_t n = 0; ok && n < 4; ++n) ok = is_bounded_number(k[n]);
         if (!ok) return where(field, "key " + std::to_string(i) + ": expected [t, x, y, z]");
         Vec3Key key;
         key.t = k[0].get<float>();
@@ -68,7 +73,7 @@ std::string read_track(const nlohmann::json& j, const std::string& label, Animat
         if (!a.is_array()) return where(label + ".active", "expected a list of keys [t, on]");
         for (size_t i = 0; i < a.size(); ++i) {
             const auto& k = a[i];
-            if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !k[1].is_boolean())
+            if (!k.is_array() || k.size() != 2 || !is_bounded_number(k[0]) || !k[1].is_boolean())
                 return where(label + ".active", "key " + std::to_string(i) + ": expected [t, true|false]");
             BoolKey key{k[0].get<float>(), k[1].get<bool>()};
             if (!track->active.empty() && key.t < track->active.back().t)
@@ -84,16 +89,20 @@ std::string read_track(const nlohmann::json& j, const std::string& label, Animat
 
 }  // namespace
 
+// Before the first key and after the last a track holds that key's value; a track of one key
+// holds it throughout (there is no next key to move towards).
 math::Vec3 AnimationTrack::position_at(float t) const {
     size_t i = key_before(position, t);
-    float f = t < position[i].t ? 0.0f : key_fraction(position, i, t);
+    if (t < position[i].t || i + 1 >= position.size()) return position[i].v;
+    float f = key_fraction(position, i, t);
     if (f < 0) return position[i].v;
     return position[i].v + (position[i + 1].v - position[i].v) * f;
 }
 
 math::Quat AnimationTrack::rotation_at(float t) const {
     size_t i = key_before(rotation, t);
-    float f = t < rotation[i].t ? 0.0f : key_fraction(rotation, i, t);
+    if (t < rotation[i].t || i + 1 >= rotation.size()) return rotation[i].q;
+    float f = key_fraction(rotation, i, t);
     if (f < 0) return rotation[i].q;
     return glm::normalize(glm::slerp(rotation[i].q, rotation[i + 1].q, f));
 }
@@ -177,7 +186,7 @@ std::unique_ptr<AnimationClip> AnimationClip::parse(const nlohmann::json& doc, c
     }
     float length = last_key;
     if (doc.contains("length")) {
-        if (!doc["length"].is_number() || doc["length"].get<double>() < 0)
+        if (!is_bounded_number(doc["length"]) || doc["length"].get<double>() < 0)
             return fail(where("length", "expected a number of seconds, 0 or more"));
         length = doc["length"].get<float>();
     }

@@ -15,6 +15,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/scene.h"
 #include "engine/core/wallclock.h"
+#include "engine/math/mathf.h"
 
 namespace engine {
 
@@ -160,18 +161,24 @@ Status Script::parse(const std::string& text, const std::string& file, Script* o
         if (!ScriptCommands::known(c.name, c.args.size(), &err)) return Status::fail(where + err);
         // Arguments whose form is fixed are checked now, not when the run reaches them.
         double num = 0;
-        if (c.name == "axis" && !parse_number(c.args[1], &num))
+        if (c.name == "axis" && (!parse_number(c.args[1], &num) || std::fabs(num) > 1e6))
             return Status::fail(where + "axis: the value must be a number, got '" + c.args[1] + "'");
-        if (c.name == "clock" && !parse_number(c.args[0], &num))
-            return Status::fail(where + "clock: the seconds must be a number, got '" + c.args[0] + "'");
+        // A century either way is far beyond any expiry rule, and keeps the clock a whole number of
+        // milliseconds that fits every integer it is turned into.
+        if (c.name == "clock" && (!parse_number(c.args[0], &num) || std::fabs(num) > 3.2e9))
+            return Status::fail(where + "clock: the seconds must be a number from -3.2e9 to 3.2e9, got '" +
+                                c.args[0] + "'");
         if (c.name == "teleport") {
             bool first_numeric = parse_number(c.args[0], &num);
             if (c.args.size() == 3) {
                 for (auto& a : c.args)
-                    if (!parse_number(a, &num))
-                        return Status::fail(where + "teleport: X Y Z must be numbers, got '" + a + "'");
+                    if (!parse_number(a, &num) || std::fabs(num) > math::kWorldExtent)
+                        return Status::fail(where + "teleport: X Y Z must be numbers from -" +
+                                            std::to_string(static_cast<int>(math::kWorldExtent)) + " to " +
+                                            std::to_string(static_cast<int>(math::kWorldExtent)) + ", got '" +
+                                            a + "'");
             } else if (c.args.size() == 2) {
-                if (!parse_number(c.args[1], &num) || num < 0)
+                if (!parse_number(c.args[1], &num) || num < 0 || num > 2 * math::kWorldExtent)
                     return Status::fail(where + "teleport: DIST must be a number of 0 or more, got '" +
                                         c.args[1] + "'");
             } else if (first_numeric) {

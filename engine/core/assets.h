@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/assetname.h"
+
 namespace engine {
 
 template <class T>
@@ -37,7 +39,11 @@ public:
             it->second.mark = mark_now();
             return it->second.asset.get();
         }
-        std::string err;
+        std::string err = asset_name_fault(name);
+        if (!err.empty()) {
+            if (error) *error = err;
+            return nullptr;
+        }
         auto loaded = AssetLoader<T>::load(file_for<T>(name), name, &err);
         if (!loaded) {
             if (error) *error = err;

@@ -1,5 +1,8 @@
 #include "engine/core/fields.h"
 
+#include <cmath>
+#include <limits>
+
 namespace engine {
 
 namespace {
@@ -24,6 +27,10 @@ std::string type_error(const nlohmann::json& j, std::string_view expected) {
     return "expected " + std::string(expected) + ", got " + got;
 }
 
+std::string range_error(const nlohmann::json& j, long long lo, unsigned long long hi) {
+    return type_error(j, "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+}
+
 OrderedJson object_ref(const GameObject* o) {
     if (!o) return nullptr;
     return o->path();
@@ -33,7 +40,11 @@ std::string read_floats(const nlohmann::json& j, float* out, int n, std::string_
     if (!j.is_array() || static_cast<int>(j.size()) != n) return type_error(j, what);
     for (int i = 0; i < n; ++i) {
         if (!j[i].is_number()) return type_error(j, what);
-        out[i] = static_cast<float>(j[i].get<double>());
+        // Vectors are positions, sizes, directions and forces: a million units is beyond any of
+        // them, and far below where sums and products of them leave the float range.
+        const double d = j[i].get<double>();
+        if (!(std::fabs(d) <= 1e6)) return type_error(j, std::string(what) + " from -1e6 to 1e6");
+        out[i] = static_cast<float>(d);
     }
     return {};
 }
@@ -70,7 +81,8 @@ std::string FieldTraits<Color>::read(Color& c, const nlohmann::json& j, LoadCont
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         float v[4] = {1, 1, 1, 1};
         for (size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number()) return fields::type_error(j, "a colour [r, g, b, a]");
+            if (!j[i].is_number() || !(std::fabs(j[i].get<double>()) <= 1e6))
+                return fields::type_error(j, "a colour [r, g, b, a]");
             v[i] = static_cast<float>(j[i].get<double>());
         }
         c = Color(v[0], v[1], v[2], v[3]);
@@ -94,9 +106,9 @@ std::string FieldTraits<LayerMask>::read(LayerMask& m, const nlohmann::json& j, 
     if (j.is_array()) {
         uint32_t bits = 0;
         for (auto& e : j) {
-            if (!e.is_number_integer() || e.get<int>() < 0 || e.get<int>() > 31)
+            if (!e.is_number_integer() || e.get<int64_t>() < 0 || e.get<int64_t>() > 31)
                 return fields::type_error(j, "a list of layer numbers 0 to 31");
-            bits |= 1u << e.get<int>();
+            bits |= 1u << e.get<int64_t>();
         }
         m.value = bits;
         return {};

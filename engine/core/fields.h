@@ -7,11 +7,14 @@
 // assets/templates) and assets (their name under assets/). A module adds a field kind by
 // specialising FieldTraits.
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/automation/trace.h"
@@ -39,6 +42,8 @@ struct FieldTraits {
 
 namespace fields {
 std::string type_error(const nlohmann::json& j, std::string_view expected);
+// "expected a whole number from LO to HI, got ...".
+std::string range_error(const nlohmann::json& j, long long lo, unsigned long long hi);
 OrderedJson object_ref(const GameObject* o);
 }  // namespace fields
 
@@ -63,13 +68,30 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static const char* kind() { return "int"; }
     static std::string read(T& v, const nlohmann::json& j, LoadContext&) {
-        if (j.is_number_integer()) {
-            v = static_cast<T>(j.get<int64_t>());
+        // A whole number written with a fraction or an exponent (2.0, 1e3) is taken too; either
+        // way it must fit the field, since an out-of-range conversion is undefined.
+        constexpr auto lo = std::numeric_limits<T>::min();
+        constexpr auto hi = std::numeric_limits<T>::max();
+        if (j.is_number_unsigned()) {
+            if (j.get<uint64_t>() > static_cast<uint64_t>(hi)) return fields::range_error(j, lo, hi);
+            v = static_cast<T>(j.get<uint64_t>());
             return {};
         }
-        if (j.is_number_float() &&
-            j.get<double>() == static_cast<double>(static_cast<int64_t>(j.get<double>()))) {
-            v = static_cast<T>(j.get<double>());
+        if (j.is_number_integer()) {
+            const int64_t n = j.get<int64_t>();
+            if (std::cmp_less(n, lo) || std::cmp_greater(n, hi)) return fields::range_error(j, lo, hi);
+            v = static_cast<T>(n);
+            return {};
+        }
+        if (j.is_number_float()) {
+            const double d = j.get<double>();
+            if (d != std::floor(d)) return fields::type_error(j, "a whole number");
+            // 2^63 and above (or below -2^63) do not fit any field's type.
+            if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+                return fields::range_error(j, lo, hi);
+            const int64_t n = static_cast<int64_t>(d);
+            if (std::cmp_less(n, lo) || std::cmp_greater(n, hi)) return fields::range_error(j, lo, hi);
+            v = static_cast<T>(n);
             return {};
         }
         return fields::type_error(j, "a whole number");
@@ -82,7 +104,10 @@ struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static const char* kind() { return "float"; }
     static std::string read(T& v, const nlohmann::json& j, LoadContext&) {
         if (!j.is_number()) return fields::type_error(j, "a number");
-        v = static_cast<T>(j.get<double>());
+        const double d = j.get<double>();
+        if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<T>::max())))
+            return fields::type_error(j, "a number within the range of a float");
+        v = static_cast<T>(d);
         return {};
     }
     static OrderedJson write(T v) { return Trace::number(static_cast<double>(v)); }

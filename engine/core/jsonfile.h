@@ -1,18 +1,37 @@
 #pragma once
 // Reading JSON data files, with messages that name the file as the player's assets folder sees it.
 
+#include <cstddef>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/status.h"
 
 namespace engine {
 
+// Why a JSON text did not parse: the byte where the fault lies, its line (from 1) and the
+// parser's reason ("parse error at line 2, column 5: ..." or "number overflow parsing '1e400'").
+struct JsonFault {
+    size_t byte = 0;
+    int line = 1;
+    std::string what;
+    bool syntax = true;  // false: a number outside the double range, or a NUL byte
+};
+
+// Parses a JSON text. Never throws: a syntax error, a number outside the double range and a NUL
+// byte (the parser would take it for the end of the text and ignore what follows) are faults.
+std::optional<JsonFault> parse_json_text(std::string_view text, nlohmann::json* out);
+// As parse_json_text, the fault as "LABEL:LINE: malformed JSON: ...".
+Status parse_json_text(std::string_view text, const std::string& label, nlohmann::json* out);
 // Parses a JSON file; a malformed one fails with "FILE:LINE: malformed JSON: ...".
 Status read_json_file(const std::filesystem::path& path, nlohmann::json* out);
 // The file's name for messages: relative to the folder that holds assets/ when it is below it
 // ("assets/scenes/Menu.json"), else the path as given.
 std::string asset_label(const std::filesystem::path& file);
+// The line (from 1) that holds a byte of a text.
+int line_of_byte(std::string_view text, size_t byte);
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/core/scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -161,6 +162,9 @@ Status SceneBuilder::apply_basics(GameObject& o, const Json& j, const std::strin
     if (j.contains("position")) {
         math::Vec3 p;
         std::string err = FieldTraits<math::Vec3>::read(p, j["position"], none);
+        if (err.empty() && !math::within_world(p))
+            err = "expected a position within " + std::to_string(static_cast<int>(math::kWorldExtent)) +
+                  " units of the origin on each axis";
         if (!err.empty()) return fail("position", err);
         o.transform().set_local_position(p);
         if (rec) rec->position = p;
@@ -176,11 +180,15 @@ Status SceneBuilder::apply_basics(GameObject& o, const Json& j, const std::strin
         math::Vec3 s;
         std::string err;
         if (j["scale"].is_number()) {
-            float v = j["scale"].get<float>();
+            float v = 0;
+            err = FieldTraits<float>::read(v, j["scale"], none);
             s = math::Vec3(v);
         } else {
             err = FieldTraits<math::Vec3>::read(s, j["scale"], none);
         }
+        // A scale multiplies every position below it: bounded as they are.
+        if (err.empty() && !(std::fabs(s.x) <= 1e4f && std::fabs(s.y) <= 1e4f && std::fabs(s.z) <= 1e4f))
+            err = "expected a scale from -10000 to 10000 on each axis";
         if (!err.empty()) return fail("scale", err);
         o.transform().set_local_scale(s);
         if (rec) rec->scale = s;
@@ -622,6 +630,7 @@ void SceneBuilder::register_created() {
 // ---------------- validation ----------------
 
 Status validate_scene_file(std::string_view scene_name) {
+    if (std::string why = asset_name_fault(scene_name); !why.empty()) return Status::fail("scene " + why);
     Json doc;
     auto path = Assets::root() / "scenes" / (std::string(scene_name) + ".json");
     Status s = read_json_file(path, &doc);

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <cmath>
 // Vector and rotation helpers with the engine's conventions, on GLM.
 //
 // Axes: +x right, +y up, +z forward. Angles are in degrees unless a name says radians.
@@ -19,6 +21,14 @@ inline constexpr float kPi = 3.14159265358979323846f;
 inline constexpr float kDeg2Rad = kPi / 180.0f;
 inline constexpr float kRad2Deg = 180.0f / kPi;
 inline constexpr float kEpsilonNormal = 0.00001f;  // shorter vectors normalise to zero
+// Half the width of the world, in units: every position scene data or a script gives lies within
+// this of the origin on each axis, so cell and tile counts stay small and no coordinate is inf.
+inline constexpr float kWorldExtent = 100000.0f;
+
+// Whether every coordinate is finite and within kWorldExtent of the origin.
+inline bool within_world(const Vec3& p) {
+    return std::fabs(p.x) <= kWorldExtent && std::fabs(p.y) <= kWorldExtent && std::fabs(p.z) <= kWorldExtent;
+}
 
 inline Vec3 forward() {
     return {0, 0, 1};

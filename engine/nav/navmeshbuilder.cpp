@@ -21,30 +21,32 @@ std::string NavBakeSettings::read(const nlohmann::json& j) {
     struct Key {
         const char* name;
         float* value;
-        float min;
+        float min, max;
     };
     float tiles = static_cast<float>(tile_cells), th = static_cast<float>(threads);
-    const Key keys[] = {{"cell_size", &cell_size, 0.01f},
-                        {"cell_height", &cell_height, 0.01f},
-                        {"agent_height", &agent_height, 0.1f},
-                        {"agent_radius", &agent_radius, 0.0f},
-                        {"agent_max_climb", &agent_max_climb, 0.0f},
-                        {"agent_max_slope", &agent_max_slope, 0.0f},
-                        {"tile_cells", &tiles, 16.0f},
-                        {"min_region_size", &min_region_size, 0.0f},
-                        {"merge_region_size", &merge_region_size, 0.0f},
-                        {"edge_max_length", &edge_max_length, 0.0f},
-                        {"edge_max_error", &edge_max_error, 0.1f},
-                        {"detail_sample_distance", &detail_sample_distance, 0.0f},
-                        {"detail_sample_max_error", &detail_sample_max_error, 0.0f},
-                        {"threads", &th, 0.0f}};
+    // Upper bounds keep every cell count the bake derives from them a small int.
+    const Key keys[] = {{"cell_size", &cell_size, 0.01f, 100.0f},
+                        {"cell_height", &cell_height, 0.01f, 100.0f},
+                        {"agent_height", &agent_height, 0.1f, 10.0f},
+                        {"agent_radius", &agent_radius, 0.0f, 10.0f},
+                        {"agent_max_climb", &agent_max_climb, 0.0f, 10.0f},
+                        {"agent_max_slope", &agent_max_slope, 0.0f, 90.0f},
+                        {"tile_cells", &tiles, 16.0f, 1024.0f},
+                        {"min_region_size", &min_region_size, 0.0f, 100.0f},
+                        {"merge_region_size", &merge_region_size, 0.0f, 100.0f},
+                        {"edge_max_length", &edge_max_length, 0.0f, 100.0f},
+                        {"edge_max_error", &edge_max_error, 0.1f, 100.0f},
+                        {"detail_sample_distance", &detail_sample_distance, 0.0f, 100.0f},
+                        {"detail_sample_max_error", &detail_sample_max_error, 0.0f, 100.0f},
+                        {"threads", &th, 0.0f, 64.0f}};
     for (auto& [key, value] : j.items()) {
         const Key* k = nullptr;
         for (const Key& c : keys)
             if (key == c.name) k = &c;
         if (!k) return "navigation setting '" + key + "' is unknown";
-        if (!value.is_number() || value.get<double>() < k->min)
-            return "navigation setting '" + key + "' must be a number of at least " + std::to_string(k->min);
+        if (!value.is_number() || !(value.get<double>() >= k->min && value.get<double>() <= k->max))
+            return "navigation setting '" + key + "' must be a number from " + std::to_string(k->min) +
+                   " to " + std::to_string(k->max);
         *k->value = value.get<float>();
     }
     if (agent_max_slope >= 90) return "navigation setting 'agent_max_slope' must be below 90";
@@ -286,9 +288,10 @@ private:
     Vec3 bmin_{0.0f}, bmax_{0.0f};
 };
 
-int bits_for(int n) {
+// The bits that number n tiles (n from 1 to 2^30).
+int bits_for(int64_t n) {
     int b = 0;
-    while ((1 << b) < n) ++b;
+    while (b < 31 && (int64_t{1} << b) < n) ++b;
     return b;
 }
 
@@ -302,14 +305,33 @@ NavBakeResult bake_nav_mesh(const NavGeometry& g, const NavBakeSettings& s) {
     }
     Vec3 bmin(1e30f), bmax(-1e30f);
     for (const Vec3& v : g.vertices) {
+        if (!math::within_world(v)) {
+            result.error = "geometry lies outside the world (more than " +
+                           std::to_string(static_cast<int>(math::kWorldExtent)) + " units from the origin)";
+            return result;
+        }
         bmin = glm::min(bmin, v);
         bmax = glm::max(bmax, v);
+    }
+    for (const NavSolidBox& b : g.solids) {
+        const float reach = glm::length(b.half_extents);
+        if (!math::within_world(b.centre) || !(reach <= math::kWorldExtent)) {
+            result.error = "a solid lies outside the world (more than " +
+                           std::to_string(static_cast<int>(math::kWorldExtent)) + " units from the origin)";
+            return result;
+        }
     }
     bmax.y += s.agent_height;
     TileBaker baker(g, s, bmin, bmax);
     float tw = baker.tile_world();
-    int tiles_x = std::max(1, static_cast<int>(std::ceil((bmax.x - bmin.x) / tw)));
-    int tiles_z = std::max(1, static_cast<int>(std::ceil((bmax.z - bmin.z) / tw)));
+    // Counted in double: a tiny cell size over a wide level makes more tiles than an int holds.
+    double across_x = std::ceil((bmax.x - bmin.x) / tw), across_z = std::ceil((bmax.z - bmin.z) / tw);
+    if (!(across_x * across_z <= double(1 << 14))) {
+        result.error = "the level is too large for the navigation cell size";
+        return result;
+    }
+    int tiles_x = std::max(1, static_cast<int>(across_x));
+    int tiles_z = std::max(1, static_cast<int>(across_z));
     int tile_count = tiles_x * tiles_z;
     int tile_bits = bits_for(tile_count);
     if (tile_bits > 14) {

@@ -10,8 +10,12 @@ constexpr int kLargeCells = 8;  // wider than this many cells: kept in the list 
 }
 
 int QueryGrid::cell_of(float v) const {
+    // Bodies stay within the world; one that fell or was flung beyond it (or whose position is
+    // not a number) is kept in the outermost cells, never converted to an int it does not fit.
+    const float bound = std::ceil(math::kWorldExtent * 2 / cell_);
     float c = std::floor(v / cell_);
-    return static_cast<int>(std::clamp(c, -1e8f, 1e8f));
+    if (std::isnan(c)) return 0;
+    return static_cast<int>(std::clamp(c, -bound, bound));
 }
 
 bool QueryGrid::ray_meets_box(const GridEntry& e, math::Vec3 o, math::Vec3 inv, float max_t) {

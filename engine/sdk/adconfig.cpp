@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/assets.h"
+#include "engine/core/jsonfile.h"
 #include "engine/sdk/atomicfile.h"
 
 namespace engine {
@@ -138,16 +139,7 @@ std::filesystem::path AdsConfig::bundled_file() {
 
 Status AdsConfig::parse(std::string_view text, const std::string& label, AdsConfig* out) {
     Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        size_t pos = std::min(static_cast<size_t>(e.byte), text.size());
-        size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + pos, '\n'));
-        std::string what = e.what();
-        auto p = what.find("parse error");
-        if (p != std::string::npos) what = what.substr(p);
-        return Status::fail(label + ":" + std::to_string(line) + ": malformed JSON: " + what);
-    }
+    if (Status s = parse_json_text(text, label, &doc); !s) return s;
     Checker ck(text, label);
     if (!doc.is_object())
         return ck.fail({}, "expected an object with the sections \"direct\" and \"mediation\"");

@@ -137,10 +137,15 @@ void Analytics::send(const char* kind, std::string_view name, const char* status
         j["name"] = std::string(name);
         j["status"] = status ? OrderedJson(status) : OrderedJson(nullptr);
         j["score"] = score ? OrderedJson(*score) : OrderedJson(nullptr);
-        Trace::event("analytics", j);
 
+        // The trace reports an event once it is in the queue on disk (or, with no data folder,
+        // once it is sent, since nothing is kept); one the queue did not take is not reported.
         if (!queue_.is_open()) {
-            if (!initialized_) Log::warning("analytics: an event came before initialize; it is not kept");
+            if (!initialized_) {
+                Log::warning("analytics: an event came before initialize; it is not kept");
+                return;
+            }
+            Trace::event("analytics", j);
             return;
         }
         AnalyticsEvent e;
@@ -157,6 +162,7 @@ void Analytics::send(const char* kind, std::string_view name, const char* status
             Log::warning("analytics: an event was not kept: " + s.message());
             return;
         }
+        Trace::event("analytics", j);
         if (gone > 0) {
             int64_t before = dropped_;
             dropped_ += gone;

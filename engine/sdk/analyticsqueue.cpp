@@ -4,6 +4,9 @@
 
 #include <memory>
 
+#include "engine/core/log.h"
+#include "engine/storage/damagedstore.h"
+
 namespace engine {
 
 namespace {
@@ -13,6 +16,13 @@ constexpr const char* kSchema =
     " id INTEGER PRIMARY KEY AUTOINCREMENT, session TEXT NOT NULL, seq INTEGER NOT NULL,"
     " time_ms INTEGER NOT NULL, kind TEXT NOT NULL, name TEXT NOT NULL, status TEXT, score INTEGER);"
     "CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL);";
+
+constexpr const char* kTrialWrite =
+    "INSERT INTO events(session, seq, time_ms, kind, name, status, score) VALUES('', 0, 0, '', '', NULL, "
+    "NULL);"
+    "DELETE FROM events WHERE id IN (SELECT id FROM events ORDER BY id LIMIT 0);"
+    "INSERT INTO counters(name, value) VALUES('dropped', 0) ON CONFLICT(name) DO UPDATE SET value = value;"
+    "SELECT id, session, seq, time_ms, kind, name, status, score FROM events LIMIT 0;";
 
 struct StmtDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -64,16 +74,34 @@ Status AnalyticsQueue::open(const std::filesystem::path& file) {
     std::error_code ec;
     if (!file.parent_path().empty()) std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) return Status::fail(file.parent_path().string() + ": " + ec.message());
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    const bool existed = std::filesystem::exists(file, ec);
+    Status s = open_file();
+    if (s || !existed) return s;
+    // A damaged queue, or one SQLite opens read-only, would lose every event: it is kept under a
+    // new name and a fresh queue takes its place.
+    std::filesystem::path kept;
+    if (Status aside = set_aside_store(file, &kept); !aside)
+        return Status::fail(s.message() + "; " + aside.message());
+    Log::warning(s.message() + "; kept as " + kept.filename().string() + ", starting an empty queue");
+    return open_file();
+}
+
+Status AnalyticsQueue::open_file() {
+    if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         Status s = fail("cannot be opened");
         close();
         return s;
     }
     sqlite3_busy_timeout(db_, 5000);
-    Status s = exec("PRAGMA journal_mode=WAL;");
+    Status s = store_passes_check(db_) ? Status::ok() : fail("is damaged (not a valid queue)");
+    if (s) s = exec("PRAGMA journal_mode=WAL;");
     if (s) s = exec("PRAGMA synchronous=FULL;");
     if (s) s = exec(kSchema);
+    // A file SQLite opens read-only, or whose tables are not ours, passes the check; only the
+    // writes the queue makes tell.
+    if (std::string why; s && !(why = store_write_fault(db_, kTrialWrite)).empty())
+        s = Status::fail(file_.string() + ": cannot be written: " + why);
     if (!s) close();
     return s;
 }

@@ -38,7 +38,9 @@ public:
     AnalyticsQueue(const AnalyticsQueue&) = delete;
     AnalyticsQueue& operator=(const AnalyticsQueue&) = delete;
 
-    // Opens the queue file, creating it (and its folder) when missing.
+    // Opens the queue file, creating it (and its folder) when missing. A file that is damaged or
+    // cannot be written (a write is tried) is moved aside under a new name, with a warning, and a
+    // fresh queue is made.
     Status open(const std::filesystem::path& file);
     bool is_open() const { return db_ != nullptr; }
     void close();
@@ -55,6 +57,7 @@ public:
     int64_t dropped_total();
 
 private:
+    Status open_file();
     Status exec(const char* sql);
     Status fail(const std::string& what);
 

@@ -1,5 +1,7 @@
 #include "engine/sdk/settingsdocument.h"
 
+#include "engine/core/jsonfile.h"
+
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -56,15 +58,16 @@ int line_of_offset(std::string_view text, size_t offset) {
 
 // A syntax error as "line L, column C: malformed JSON (reason)". The parser's own message quotes
 // the text it last read, which may be a value, so only its position and reason are kept.
-std::string describe_syntax_error(const Json::parse_error& e, std::string_view text) {
-    std::string what = e.what();
+std::string describe_syntax_error(const JsonFault& e) {
+    const std::string& what = e.what;
     std::string where;
     std::smatch m;
     static const std::regex kAt("at line ([0-9]+), column ([0-9]+)");
-    if (std::regex_search(what, m, kAt))
+    if (e.syntax && std::regex_search(what, m, kAt))
         where = "line " + m[1].str() + ", column " + m[2].str();
     else
-        where = "line " + std::to_string(line_of_offset(text, e.byte > 0 ? e.byte - 1 : 0));
+        where = "line " + std::to_string(e.line);
+    if (!e.syntax) return where + ": malformed JSON (" + what + ")";
     std::string reason;
     auto from = what.find("syntax error while parsing ");
     if (from != std::string::npos) {
@@ -96,11 +99,7 @@ Status SettingsDocument::parse(std::string_view text, SettingsDocument* out) {
     if (text.size() > kMaxBytes)
         return Status::fail("line 1: larger than " + std::to_string(kMaxBytes) + " bytes");
     Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        return Status::fail(describe_syntax_error(e, text));
-    }
+    if (auto fault = parse_json_text(text, &doc)) return Status::fail(describe_syntax_error(*fault));
     if (!doc.is_object()) {
         size_t first = text.find_first_not_of(" \t\r\n");
         return Status::fail("line " + std::to_string(line_of_offset(text, first)) +

@@ -7,6 +7,7 @@
 
 #include "engine/automation/trace.h"
 #include "engine/core/log.h"
+#include "engine/storage/damagedstore.h"
 
 namespace engine {
 
@@ -37,50 +38,45 @@ Status fail_db(sqlite3* db, const std::filesystem::path& path, const std::string
 
 }  // namespace
 
-Status Prefs::open(const std::filesystem::path& data_dir) {
-    close();
-    std::lock_guard lock(store_mutex());
-    Store& s = store();
-    auto path = data_dir / "prefs.db";
-    sqlite3* db = nullptr;
-    // Open without creating first, so an existing file is checked before anything is written to it.
+namespace {
+
+constexpr const char* kTrialWrite =
+    "INSERT INTO prefs(key, value) VALUES('', 0) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+
+// Opens (or makes) the store file and reads it. `damaged` tells an existing file that cannot
+// serve as the store (corrupt, foreign, read-only) from a folder that cannot hold one.
+Status open_store(const std::filesystem::path& path, Store* out, bool* damaged) {
+    *damaged = false;
     std::error_code ec;
-    bool exists = std::filesystem::exists(path, ec);
-    int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-        Status st = fail_db(db, path, "the stored keys cannot be opened");
+    const bool exists = std::filesystem::exists(path, ec);
+    sqlite3* db = nullptr;
+    auto fail = [&](const std::string& what) {
+        Status st = fail_db(db, path, what);
         sqlite3_close(db);
+        *damaged = exists;
         return st;
-    }
+    };
+    // Open without creating first, so an existing file is checked before anything is written to it.
+    int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK)
+        return fail("the stored keys cannot be opened");
     sqlite3_busy_timeout(db, 2000);
+    if (exists && !store_passes_check(db)) return fail("the stored keys are damaged (not a valid store)");
     auto exec = [&](const char* sql) {
         return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     };
-    if (exists) {
-        // A damaged or foreign file stops the start; it is left as it is for the player to keep.
-        sqlite3_stmt* check = nullptr;
-        bool ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
-                  sqlite3_step(check) == SQLITE_ROW &&
-                  std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
-        sqlite3_finalize(check);
-        if (!ok) {
-            Status st = fail_db(db, path, "the stored keys are damaged (not a valid store)");
-            sqlite3_close(db);
-            return st;
-        }
-    }
     if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL") ||
-        !exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)")) {
-        Status st = fail_db(db, path, "the stored keys cannot be prepared");
+        !exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)"))
+        return fail("the stored keys cannot be prepared");
+    // A file SQLite opens read-only, or whose table is not ours, passes the check; only a write tells.
+    if (std::string why = store_write_fault(db, kTrialWrite); !why.empty()) {
         sqlite3_close(db);
-        return st;
+        db = nullptr;
+        return fail("the stored keys cannot be written: " + why);
     }
     sqlite3_stmt* read = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &read, nullptr) != SQLITE_OK) {
-        Status st = fail_db(db, path, "the stored keys cannot be read");
-        sqlite3_close(db);
-        return st;
-    }
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &read, nullptr) != SQLITE_OK)
+        return fail("the stored keys cannot be read");
     std::map<std::string, int32_t, std::less<>> values;
     int rc;
     while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
@@ -88,25 +84,36 @@ Status Prefs::open(const std::filesystem::path& data_dir) {
         if (k) values[reinterpret_cast<const char*>(k)] = static_cast<int32_t>(sqlite3_column_int64(read, 1));
     }
     sqlite3_finalize(read);
-    if (rc != SQLITE_DONE) {
-        Status st = fail_db(db, path, "the stored keys cannot be read");
-        sqlite3_close(db);
-        return st;
-    }
+    if (rc != SQLITE_DONE) return fail("the stored keys cannot be read");
     sqlite3_stmt* upsert = nullptr;
     if (sqlite3_prepare_v2(db,
                            "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
                            "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                           -1, &upsert, nullptr) != SQLITE_OK) {
-        Status st = fail_db(db, path, "the stored keys cannot be written");
-        sqlite3_close(db);
-        return st;
-    }
-    s.db = db;
-    s.upsert = upsert;
-    s.path = path;
-    s.values = std::move(values);
+                           -1, &upsert, nullptr) != SQLITE_OK)
+        return fail("the stored keys cannot be written");
+    out->db = db;
+    out->upsert = upsert;
+    out->path = path;
+    out->values = std::move(values);
     return Status::ok();
+}
+
+}  // namespace
+
+Status Prefs::open(const std::filesystem::path& data_dir) {
+    close();
+    std::lock_guard lock(store_mutex());
+    auto path = data_dir / "prefs.db";
+    bool damaged = false;
+    Status st = open_store(path, &store(), &damaged);
+    if (st || !damaged) return st;
+    // A damaged store does not keep the game from starting: it is kept for the player under a
+    // new name and the game starts with every key at 0.
+    std::filesystem::path kept;
+    if (Status aside = set_aside_store(path, &kept); !aside)
+        return Status::fail(st.message() + "; " + aside.message());
+    Log::warning(st.message() + "; kept as " + kept.filename().string() + ", starting with every key at 0");
+    return open_store(path, &store(), &damaged);
 }
 
 void Prefs::close() {
@@ -142,6 +149,7 @@ bool Prefs::has_key(std::string_view key) {
 }
 
 void Prefs::set_int(std::string_view key, int32_t value) {
+    std::string error;
     {
         std::lock_guard lock(store_mutex());
         Store& s = store();
@@ -149,11 +157,17 @@ void Prefs::set_int(std::string_view key, int32_t value) {
             sqlite3_reset(s.upsert);
             sqlite3_bind_text(s.upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
             sqlite3_bind_int64(s.upsert, 2, value);
-            if (sqlite3_step(s.upsert) != SQLITE_DONE)
-                Log::error(s.path.string() + ": a stored key could not be written: " + sqlite3_errmsg(s.db));
+            const bool written = sqlite3_step(s.upsert) == SQLITE_DONE;
+            if (!written)
+                error = s.path.string() + ": a stored key could not be written: " + sqlite3_errmsg(s.db);
             sqlite3_reset(s.upsert);
         }
         s.values[std::string(key)] = value;
+    }
+    // The trace reports a key as written only once it is on disk.
+    if (!error.empty()) {
+        Log::error(error);
+        return;
     }
     OrderedJson j;
     j["key"] = std::string(key);

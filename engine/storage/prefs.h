@@ -3,9 +3,11 @@
 //
 // A key never written reads 0. A write is on disk when set_int returns (each write is its own
 // transaction with a full sync), so a process killed right after it loses nothing, and one killed
-// during it leaves the old or the new value. An unreadable or corrupt store makes open() fail with a
-// message that names the file; the store is never overwritten silently. Until open() is called the
-// store lives in memory only (tests).
+// during it leaves the old or the new value. A store that is corrupt, foreign or cannot be written
+// (found at open by a trial write) is moved aside under a new name (prefs.damaged-N.db; nothing is
+// deleted), one warning line says so, and a fresh store starts with every key at 0. A folder that
+// cannot hold a store makes open() fail with a message that names the file. Until open() is called
+// the store lives in memory only (tests).
 
 #include <cstdint>
 #include <filesystem>
@@ -25,7 +27,8 @@ public:
     static std::filesystem::path file();
 
     static int32_t get_int(std::string_view key, int32_t fallback = 0);
-    // Writes and syncs; also writes the trace event {"ev":"pref","key":...,"value":...}.
+    // Writes and syncs; once the write is on disk (or when the store lives in memory), writes the
+    // trace event {"ev":"pref","key":...,"value":...}. A failed write logs an error instead.
     static void set_int(std::string_view key, int32_t value);
     static bool has_key(std::string_view key);
     // Every key written, with its value (a recording keeps them).

@@ -89,15 +89,24 @@ TEST(CommandLine, ABrokenSceneFileStopsTheStartAndNamesFileObjectAndField) {
         EXPECT_NE(lines[0].find(piece), std::string::npos) << lines[0];
 }
 
-TEST(CommandLine, ADamagedStoreStopsTheStartAndStaysAsItWas) {
+TEST(CommandLine, ADamagedStoreIsKeptAsideWithOneLineAndTheGameStartsWithEveryKeyAtZero) {
     nstest::TempDir dir;
-    auto db = dir.write("data/prefs.db", std::string(8192, 'z'));
-    auto r = run_nightshore({"--headless", "--scene", "EngineCheck", "--frames", "5", "--data-dir",
-                             (dir.path() / "data").string()});
-    EXPECT_EQ(r.status, 2);
-    ASSERT_EQ(r.err_lines().size(), 1u) << r.err;
-    EXPECT_NE(r.err.find("prefs.db"), std::string::npos);
-    EXPECT_EQ(read_file(db), std::string(8192, 'z'));
+    dir.write("data/prefs.db", std::string(8192, 'z'));
+    auto trace = dir.path() / "t.jsonl";
+    auto script = dir.write("probe.script", "0.1 probe Checker\n");
+    auto r = run_nightshore({"--headless", "--scene", "EngineCheck", "--script", script.string(), "--trace",
+                             trace.string(), "--data-dir", (dir.path() / "data").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // The scene logs lines of its own; one line is about the store.
+    std::vector<std::string> lines;
+    for (auto& l : r.err_lines())
+        if (l.find("prefs") != std::string::npos) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_NE(lines[0].find("prefs.db"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("prefs.damaged-1.db"), std::string::npos) << lines[0];
+    EXPECT_EQ(read_file(dir.path() / "data" / "prefs.damaged-1.db"), std::string(8192, 'z'));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "prefs.db"));
+    EXPECT_FALSE(nstest::read_trace(trace.string()).empty());
 }
 
 TEST(CommandLine, TheSameSeedScriptAndDataWriteTheSameTrace) {

@@ -239,3 +239,48 @@ TEST_F(AudioAssets, SceneChangeReleasesOnlyTheClipsNothingUsesAnyMore) {
 }
 
 }  // namespace
+
+// A damaged OGG file decodes to an error or to a clip, with everything it allocated freed (the
+// sanitizer build checks for leaks), and never asks for more than a clip may hold.
+TEST(AudioClipDecode, DamagedOggFilesEndInAnErrorOrAClip) {
+    const std::vector<uint8_t> good = tone_ogg();
+    struct Damage {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool must_fail;  // else either outcome is sound
+    };
+    std::vector<Damage> cases;
+    // Cut inside the headers: nothing to play.
+    for (size_t keep : {size_t{4}, size_t{28}, size_t{58}, size_t{200}})
+        cases.push_back({"cut in the headers", {good.begin(), good.begin() + static_cast<long>(keep)}, true});
+    for (size_t keep : {good.size() / 2, good.size() - 1})
+        cases.push_back({"cut in the audio", {good.begin(), good.begin() + static_cast<long>(keep)}, false});
+    for (size_t at : {size_t{5}, size_t{90}, size_t{120}, good.size() / 2}) {
+        auto b = good;
+        b[at] ^= 0xff;
+        cases.push_back({"one byte flipped", b, false});
+    }
+    auto zeroed = good;
+    std::fill(zeroed.begin() + 100, zeroed.end(), 0);
+    cases.push_back({"setup and audio zeroed", zeroed, false});
+    auto huge_rate = good;
+    // The identification header's sample rate (the packet starts after the first page's 28-byte
+    // header; the rate is its bytes 12 to 15): made 0xffffffff.
+    for (size_t i = 28 + 12; i < 28 + 16; ++i) huge_rate[i] = 0xff;
+    cases.push_back({"an absurd sample rate", huge_rate, true});
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string err;
+        auto clip = AudioClip::decode("t", c.bytes, "ogg", &err);
+        if (c.must_fail) {
+            EXPECT_FALSE(clip);
+        }
+        if (clip) {
+            EXPECT_TRUE(err.empty());
+            EXPECT_LE(clip->channels(), 2);
+            EXPECT_LE(clip->frames(), good.size() * 1000);
+        } else {
+            EXPECT_FALSE(err.empty());
+        }
+    }
+}

@@ -142,10 +142,11 @@ TEST_F(AnalyticsClient, EveryEventIsTracedAtOnceAndKeptInOrder) {
     EXPECT_EQ(queued(data_.path()).back().event.sequence, 1);
 }
 
-TEST_F(AnalyticsClient, EventsBeforeInitializeOrWithoutAFolderAreTracedButNotKept) {
+// The trace reports what the queue holds: an event that could not be kept is not reported.
+TEST_F(AnalyticsClient, EventsBeforeInitializeOrWithoutAUsableFolderAreNeitherKeptNorTraced) {
     Analytics& an = client(options());
     an.design_event("Early");
-    EXPECT_EQ(analytics_rows().size(), 1u);
+    EXPECT_EQ(analytics_rows().size(), 0u);
     EXPECT_EQ(logged("came before initialize"), 1u);
     EXPECT_FALSE(std::filesystem::exists(data_.path() / Analytics::kQueueFile));
 
@@ -156,14 +157,15 @@ TEST_F(AnalyticsClient, EventsBeforeInitializeOrWithoutAFolderAreTracedButNotKep
     engine::Status s = bad.initialize();
     EXPECT_FALSE(s);
     EXPECT_NE(s.message().find(blocker.string()), std::string::npos) << s.message();
-    bad.design_event("StillTraced");
-    EXPECT_EQ(analytics_rows().size(), 2u);
+    bad.design_event("NotKept");
+    EXPECT_EQ(analytics_rows().size(), 0u);
 
     o = options("ftp://nowhere/x");
     Analytics& odd = client(o);
     EXPECT_FALSE(odd.initialize());
     odd.design_event("KeptAnyway");
     EXPECT_EQ(queued(data_.path()).size(), 1u) << "a bad endpoint still keeps the events";
+    EXPECT_EQ(analytics_rows().size(), 1u);
 }
 
 TEST(AnalyticsQueueOnDisk, AnEventSurvivesAKillRightAfterTheCall) {
