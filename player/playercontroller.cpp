@@ -194,7 +194,10 @@ void playercontroller::footsteps() {
     } else {
         myAudioSource->set_clip(walkloop);
     }
-    if (!myAudioSource->is_playing()) {
+    // A loop paused by a stop goes on where it was; only a new clip starts from its beginning.
+    if (myAudioSource->is_paused() && myAudioSource->clip() == clip) {
+        myAudioSource->unpause();
+    } else if (!myAudioSource->is_playing()) {
         myAudioSource->loop = true;
         myAudioSource->play();
     }
@@ -202,6 +205,7 @@ void playercontroller::footsteps() {
 
 void playercontroller::grounded_step() {
     airTime = 0;
+    jumped = false;
     if (engine::Input::get_button_down("Crouch")) crouchcheck();
 
     const bool low = crouching;
@@ -215,6 +219,7 @@ void playercontroller::grounded_step() {
     if (engine::Input::get_button("Jump") && now > nextjump) {
         nextjump = now + jumpinterval;
         moveDirection.y = jumpHeight;
+        jumped = true;
         if (myAudioSource && jumpclip) myAudioSource->play_one_shot(jumpclip);
         set_animators_bool("jump", true);
         if (crouching) crouchcheck();
@@ -254,7 +259,9 @@ void playercontroller::walk(float h, float v, bool grounded) {
 void playercontroller::land_and_take_off(bool grounded) {
     const float now = engine::Time::time();
     if (prevGrounded && !grounded) {
-        if (myAudioSource2 && jumpclip) myAudioSource2->play_one_shot(jumpclip);
+        // A jump has played its sound at the press; walking off an edge plays it here. One jump, one
+        // sound.
+        if (!jumped && myAudioSource2 && jumpclip) myAudioSource2->play_one_shot(jumpclip);
     } else if (!prevGrounded && grounded) {
         if (airTime > falltreshold) Damage(airTime * falldamage * 2.0f);
         if (myAudioSource && !myAudioSource->is_playing() && now > nextcheck && myAudioSource2 && landclip)

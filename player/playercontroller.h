@@ -90,6 +90,7 @@ public:
     engine::math::Vec3 cameranewposition{0.0f};
     float airTime = 0;
     bool prevGrounded = false;
+    bool jumped = false;  // this frame's grounded step started a jump
     float nextcheck = 0;  // no landing sound before this game time
     // Written by the ladder volume.
     bool climbladder = false;

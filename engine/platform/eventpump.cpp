@@ -100,11 +100,15 @@ struct EventPump::Impl {
     bool applied_visible = true;
     float scale_x = 1, scale_y = 1;  // drawable pixels per window coordinate
     int pixels_w = 1, pixels_h = 1;
+    ScreenFrame frame;  // the game's screen in the drawable
 
     Impl(Engine& e, Window& w) : engine(e), window(w), sdl(static_cast<SDL_Window*>(w.native())) {}
 
     bool locked() const { return input && input->cursor_lock_mode() == CursorLockMode::Locked; }
-    math::Vec2 to_pixels(float x, float y) const { return {x * scale_x, y * scale_y}; }
+    // A window point in the game screen's pixels.
+    math::Vec2 to_pixels(float x, float y) const {
+        return {x * scale_x - static_cast<float>(frame.x), y * scale_y - static_cast<float>(frame.y)};
+    }
 
     void update_screen() {
         int ww = 1, wh = 1;
@@ -114,9 +118,14 @@ struct EventPump::Impl {
         pixels_h = std::max(1, pixels_h);
         scale_x = static_cast<float>(pixels_w) / static_cast<float>(std::max(1, ww));
         scale_y = static_cast<float>(pixels_h) / static_cast<float>(std::max(1, wh));
-        if (auto* world = engine.system<RenderWorld>()) world->set_screen_size(pixels_w, pixels_h);
+        frame = RenderWorld::frame_in_window(pixels_w, pixels_h);
+        if (auto* world = engine.system<RenderWorld>()) {
+            world->set_screen_size(frame.width, frame.height);
+            world->set_window_size(pixels_w, pixels_h);
+        }
         if (auto* ui = engine.system<UiSystem>())
-            ui->set_screen_size(math::Vec2(static_cast<float>(pixels_w), static_cast<float>(pixels_h)));
+            ui->set_screen_size(
+                math::Vec2(static_cast<float>(frame.width), static_cast<float>(frame.height)));
     }
 
     void update_pause() {
@@ -217,7 +226,8 @@ struct EventPump::Impl {
     void on_finger(const SDL_TouchFingerEvent& f) {
         UiSystem* ui = engine.system<UiSystem>();
         if (!ui) return;
-        const math::Vec2 at(f.x * static_cast<float>(pixels_w), f.y * static_cast<float>(pixels_h));
+        const math::Vec2 at(f.x * static_cast<float>(pixels_w) - static_cast<float>(frame.x),
+                            f.y * static_cast<float>(pixels_h) - static_cast<float>(frame.y));
         if (f.type == SDL_FINGERDOWN) {
             auto taken = [this](int id) {
                 for (const auto& [finger, pointer] : fingers)

@@ -6,7 +6,8 @@
 //   - while the cursor is locked (engine::Input), mouse movement is the look axes and mouse buttons
 //     are controls; while it is free, the mouse acts as a touch on the interface (pointer 0 for the
 //     left button, 1 and 2 for the middle and right), and real touches are pointers 10 and up;
-//   - resizing sets the screen of the render world and of the interface (drawable pixels);
+//   - resizing sets the screen of the render world and of the interface (drawable pixels; a drawable
+//     taller than wide holds a letterboxed 16:9 screen);
 //   - losing focus or being minimised pauses the application (Engine::set_application_paused),
 //     and regaining focus resumes it; held keys are let go when the focus goes;
 //   - F11 and Alt+Enter switch full screen; closing the window asks the run to end.

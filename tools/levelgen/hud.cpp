@@ -96,14 +96,14 @@ Node FullPanel(const std::string& name, const std::string& color, bool active = 
 Node Title(const std::string& name, const std::string& content, double y, int size,
            const std::string& color) {
     Node n(name);
-    n.add(rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0, y}, {1100, size * 1.5}))
+    n.add(rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0, y}, {900, size * 1.5}))
         .add(text(content, size, "middle_center", color, true));
     return n;
 }
 
 Node Line(const std::string& name, const std::string& content, double y, int size) {
     Node n(name);
-    n.add(rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0, y}, {1000, size * 3.2}))
+    n.add(rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0, y}, {880, size * 3.2}))
         .add(text(content, size, "middle_center", "#a9b4c6"));
     return n;
 }
@@ -135,7 +135,7 @@ Node ControlPanel() {
     fire.active(false);
     n.child(fire);
     // The hand: what the crosshair rests on is taken or used.
-    Node hand = Btn("HandBtn", {0.5, 0.5}, {190, -70}, {130, 130}, "USE",
+    Node hand = Btn("HandBtn", {1, 0}, {-400, 130}, {120, 120}, "USE",
                     J::array({call("playerController/mycamera/recoilCamera/head/Main Camera",
                                    "CrossHairRayCast", "HandBtnClick")}),
                     "#2d5a2ee8", 30);
@@ -160,7 +160,7 @@ Node ControlPanel() {
                 kButton, 28)
                 .field("Button", "shortcut", "Pause"));
     Node shells("CartigesPanel");
-    shells.active(false).add(rect({1, 1}, {1, 1}, {1, 1}, {-190, -28}, {200, 44}));
+    shells.active(false).add(rect({1, 1}, {1, 1}, {1, 1}, {-15, -176}, {200, 44}));
     for (int k = 0; k < 5; ++k) {
         Node shell("Cartiges" + std::to_string(k));
         shell.add(rect({0, 0.5}, {0, 0.5}, {0.5, 0.5}, {20 + k * 40.0, 0}, {22, 40}))
@@ -186,16 +186,19 @@ Node ItemIcons() {
     return n;
 }
 
+// The dialog box sits in the band between the thumbs' controls and the top row (720 units high, at
+// least 960 wide), so it never covers a control, and its OK sits inside it.
 Node TextDialog() {
     Node n("TextDialog");
-    n.add(rect({0.5, 0}, {0.5, 0}, {0.5, 0}, {0, 26}, {1000, 196})).add(image(kPanel));
+    n.add(rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0, 100}, {900, 176})).add(image(kPanel));
     Node radio("RadioLabel");
     radio.add(rect({0, 1}, {0, 1}, {0, 1}, {22, -12}, {300, 30}))
         .add(text("RADIO", 20, "upper_left", "#d9a441", true));
     n.child(radio);
     Node typed("TypeEffct");
-    typed.add(rect({0, 0}, {1, 1}, {0.5, 0.5}, {-50, -6}, {-140, -60}))
-        .add(text("", 27, "upper_left", "#e8ecf2"))
+    typed.add(rect({0, 0}, {1, 1}, {0.5, 0.5}, {-60, -6}, {-160, -60}))
+        .add(text("", 26, "upper_left", "#e8ecf2"))
+        .add(audio("ui/type_tick", false, 0.35, false))
         .add(comp("UiTypingEffect", {{"speed", 0.05}}));
     n.child(typed);
     Node ok =
@@ -233,9 +236,11 @@ Node Extralife() {
     return n;
 }
 
+// An end panel plays its music when it comes up (the time scale is 0 there; sounds run on).
 Node EndPanel(const std::string& name, const std::string& title, const std::string& color,
-              const std::string& line, const std::string& suffix) {
+              const std::string& line, const std::string& suffix, const std::string& music) {
     Node n = FullPanel(name, "#000000d8");
+    n.add(audio(music, false, 0.9, true));
     n.child(Title("Title", title, 160, 76, color));
     n.child(Line("Story", line, 60, 28));
     n.child(Btn("HomeBtn" + suffix, {0.5, 0.5}, {-170, -90}, {300, 76}, "MAIN MENU",
@@ -291,7 +296,9 @@ J UiManagerComponent() {
 
 J Hud() {
     Node canvas("Canvas");
-    canvas.add(comp("Canvas", {{"reference_resolution", J::array({1280, 720})}, {"match", 0.5}}));
+    // Laid out for the height: every landscape screen from 4:3 (960 units wide) to 21:9 (1680) keeps
+    // the same 720 units of height, and the corners' controls only move apart.
+    canvas.add(comp("Canvas", {{"reference_resolution", J::array({1280, 720})}, {"match", 1}}));
     canvas.child(ItemIcons());
     canvas.child(ControlPanel());
     canvas.child(TextDialog());
@@ -301,9 +308,11 @@ J Hud() {
     canvas.child(ads);
     canvas.child(PausePanel());
     canvas.child(Extralife());
-    canvas.child(EndPanel("GameOverPanel", "YOU DIED", "#ff4a3a", "The shore keeps what it catches.", "1"));
+    canvas.child(EndPanel("GameOverPanel", "YOU DIED", "#ff4a3a", "The shore keeps what it catches.", "1",
+                          "music/game_over"));
     canvas.child(EndPanel("TheEnd", "YOU ESCAPED", "#f2d27a",
-                          "The engine coughs, catches, and the shore falls away into the dark.", "2"));
+                          "The engine coughs, catches, and the shore falls away into the dark.", "2",
+                          "music/victory"));
     canvas.child(LoadingCross());
     Node loading = FullPanel("Loading2", "#000000ff");
     loading.child(Title("Title", "LOADING...", 0, 44, "#8fa3bd"));
