@@ -160,10 +160,11 @@ Node ControlPanel() {
                 kButton, 28)
                 .field("Button", "shortcut", "Pause"));
     Node shells("CartigesPanel");
-    shells.active(false).add(rect({1, 1}, {1, 1}, {1, 1}, {-15, -176}, {200, 44}));
+    // Left of the gun and torch, clear of the carried items in the middle even at 4:3.
+    shells.active(false).add(rect({1, 1}, {1, 1}, {1, 1}, {-185, -28}, {180, 44}));
     for (int k = 0; k < 5; ++k) {
         Node shell("Cartiges" + std::to_string(k));
-        shell.add(rect({0, 0.5}, {0, 0.5}, {0.5, 0.5}, {20 + k * 40.0, 0}, {22, 40}))
+        shell.add(rect({0, 0.5}, {0, 0.5}, {0.5, 0.5}, {18 + k * 36.0, 0}, {22, 40}))
             .add(image("#ffffff", "sprites/level/shell.png", false));
         shells.child(shell);
     }
@@ -173,13 +174,13 @@ Node ControlPanel() {
 
 Node ItemIcons() {
     Node n("ItemIcons");
-    n.add(rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -16}, {300, 84}));
-    const std::vector<std::pair<std::string, double>> icons = {{"Steering", -90}, {"Keys", 0}, {"Fuel", 90}};
+    n.add(rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -16}, {220, 72}));
+    const std::vector<std::pair<std::string, double>> icons = {{"Steering", -74}, {"Keys", 0}, {"Fuel", 74}};
     for (auto& [name, x] : icons) {
         Node icon(name);
         std::string sprite = name == "Steering" ? "wheel" : (name == "Keys" ? "keys" : "fuel");
         icon.active(false)
-            .add(rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {x, 0}, {76, 76}))
+            .add(rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {x, 0}, {68, 68}))
             .add(image("#ffffff", "sprites/level/" + sprite + ".png", false));
         n.child(icon);
     }
