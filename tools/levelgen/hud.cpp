@@ -146,10 +146,10 @@ Node ControlPanel() {
     const J gunOff = J::array({Ui("ClickSoundBtn"), Ui("GunOffBtn")});
     const J torchOn = J::array({Ui("ClickSoundBtn"), Ui("TourchOnBtn")});
     const J torchOff = J::array({Ui("ClickSoundBtn"), Ui("TourchOffBtn")});
-    Node gOn = Btn("GunOn", {1, 1}, {-90, -60}, {150, 64}, "GUN", gunOn, kButton, 22);
-    Node gOff = Btn("GunOff", {1, 1}, {-90, -60}, {150, 64}, "GUN AWAY", gunOff, kButton, 22);
-    Node tOn = Btn("TourchOn", {1, 1}, {-90, -134}, {150, 64}, "TORCH", torchOn, kButton, 22);
-    Node tOff = Btn("TourchOff", {1, 1}, {-90, -134}, {150, 64}, "TORCH OFF", torchOff, kButton, 22);
+    Node gOn = Btn("GunOn", {1, 1}, {-90, -60}, {150, 64}, "GUN", gunOn, kButton, 20);
+    Node gOff = Btn("GunOff", {1, 1}, {-90, -60}, {150, 64}, "GUN AWAY", gunOff, kButton, 20);
+    Node tOn = Btn("TourchOn", {1, 1}, {-90, -134}, {150, 64}, "TORCH", torchOn, kButton, 20);
+    Node tOff = Btn("TourchOff", {1, 1}, {-90, -134}, {150, 64}, "TORCH OFF", torchOff, kButton, 20);
     gOn.active(false).field("Button", "shortcut", "Gun");
     gOff.active(false).field("Button", "shortcut", "Gun");
     tOn.field("Button", "shortcut", "Torch");
