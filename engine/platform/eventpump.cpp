@@ -128,6 +128,11 @@ struct EventPump::Impl {
                 math::Vec2(static_cast<float>(frame.width), static_cast<float>(frame.height)));
     }
 
+    // The on-screen controls name the keys of the device used last.
+    void used(InputDevice device) {
+        if (input) input->set_last_device(device);
+    }
+
     void update_pause() {
         const bool paused = !focused || minimized;
         if (paused == reported_pause) return;
@@ -180,6 +185,7 @@ struct EventPump::Impl {
             return;
         }
         if (k.repeat || !keyboard) return;
+        if (down) used(InputDevice::Keyboard);
         // The key as the layout names it; failing a binding, as its place on the keyboard names it.
         if (!keyboard->set_control(SDL_GetKeyName(k.keysym.sym), down))
             keyboard->set_control(SDL_GetScancodeName(k.keysym.scancode), down);
@@ -193,6 +199,7 @@ struct EventPump::Impl {
         const math::Vec2 at = to_pixels(static_cast<float>(b.x), static_cast<float>(b.y));
         UiSystem* ui = engine.system<UiSystem>();
         if (down) {
+            used(InputDevice::Keyboard);
             if (route == Route::Pointer && ui) ui->pointer_up(pointer, at);
             if (locked()) {
                 route = Route::None;
@@ -214,6 +221,7 @@ struct EventPump::Impl {
         if (m.which == SDL_TOUCH_MOUSEID) return;
         if (locked()) {
             if (mouse) mouse->move(static_cast<float>(m.xrel), static_cast<float>(m.yrel));
+            used(InputDevice::Keyboard);
             return;
         }
         UiSystem* ui = engine.system<UiSystem>();
@@ -229,6 +237,7 @@ struct EventPump::Impl {
         const math::Vec2 at(f.x * static_cast<float>(pixels_w) - static_cast<float>(frame.x),
                             f.y * static_cast<float>(pixels_h) - static_cast<float>(frame.y));
         if (f.type == SDL_FINGERDOWN) {
+            used(InputDevice::Touch);
             auto taken = [this](int id) {
                 for (const auto& [finger, pointer] : fingers)
                     if (pointer == id) return true;
@@ -302,6 +311,13 @@ struct EventPump::Impl {
             default:
                 break;
         }
+        // A stick out of its dead zone or a trigger pulled past its threshold: the gamepad is in use.
+        const bool deflected = gamepad->stick(GamepadSource::Stick::Left) != math::Vec2(0.0f) ||
+                               gamepad->stick(GamepadSource::Stick::Right) != math::Vec2(0.0f);
+        const bool pulled =
+            (a.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || a.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) &&
+            axis_value(a.value) > gamepad->trigger_threshold;
+        if (deflected || pulled) used(InputDevice::Gamepad);
     }
 
     void handle(const SDL_Event& e) {
@@ -339,8 +355,10 @@ struct EventPump::Impl {
                 break;
             case SDL_CONTROLLERBUTTONDOWN:
             case SDL_CONTROLLERBUTTONUP:
-                if (const char* name = pad_control(e.cbutton.button); name && gamepad)
+                if (const char* name = pad_control(e.cbutton.button); name && gamepad) {
                     gamepad->set_control(name, e.type == SDL_CONTROLLERBUTTONDOWN);
+                    if (e.type == SDL_CONTROLLERBUTTONDOWN) used(InputDevice::Gamepad);
+                }
                 break;
             default:
                 break;

@@ -12,6 +12,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/renderworld.h"
 #include "engine/ui/recttransform.h"
+#include "engine/ui/text.h"
 #include "game/level_fixture.h"
 #include "weapons/handling/raycastfire.h"
 
@@ -104,6 +105,37 @@ TEST_F(LevelPresentation, ControlsAndTheDialogNeverOverlapFromFourByThreeToTwent
         for (auto& [path, r] : rects) EXPECT_FALSE(Overlap(box, r)) << "the dialog covers " << path;
         EXPECT_TRUE(box.contains(okr.min()) && box.contains(okr.max())) << "OK inside its box";
     }
+}
+
+// The touch controls name their keys once a keyboard or a gamepad is used, and nothing by touch.
+TEST_F(LevelPresentation, TheControlsNameTheKeysOfTheDeviceUsedLast) {
+    open_level();
+    ASSERT_FALSE(HasFatalFailure());
+    run(16.5);
+    struct Case {
+        const char* key;
+        const char* keyboard;
+        const char* gamepad;
+    };
+    const std::vector<Case> cases = {{"Canvas/ControlPanel/JumpBtn/Key", "SPACE", "A"},
+                                     {"Canvas/ControlPanel/RunBtn/Key", "SHIFT", "LS"},
+                                     {"Canvas/ControlPanel/CrouchBtn/Key", "C", "B"},
+                                     {"Canvas/ControlPanel/MoveStick/Key", "WASD", "L STICK"},
+                                     {"Canvas/ControlPanel/TourchOn/Key", "2", ""},
+                                     {"Canvas/ControlPanel/PauseBtn/Key", "P", "BACK"},
+                                     {"Canvas/TextDialog/TextOkBtn/Key", "ENTER", ""}};
+    auto label = [&](const char* path) {
+        engine::GameObject* o = at(path);
+        auto* t = o ? o->get_component<engine::Text>() : nullptr;
+        return t ? t->text() : std::string("(no text)");
+    };
+    for (const Case& c : cases) EXPECT_EQ(label(c.key), "") << c.key;
+    engine::InputSystem::find()->set_last_device(engine::InputDevice::Keyboard);
+    step();
+    for (const Case& c : cases) EXPECT_EQ(label(c.key), c.keyboard) << c.key;
+    engine::InputSystem::find()->set_last_device(engine::InputDevice::Gamepad);
+    step();
+    for (const Case& c : cases) EXPECT_EQ(label(c.key), c.gamepad) << c.key;
 }
 
 TEST_F(LevelPresentation, SurfacesAreTaggedByWhatTheyAreMadeOfAndInvisibleWallsLetShotsThrough) {

@@ -61,6 +61,18 @@ Node Label(const std::string& content, int size, bool bold = true) {
     return n;
 }
 
+// The key that works a control, in its top left corner, while the player uses a keyboard or a gamepad.
+Node Key(const std::string& button, const std::string& keyboard = "", const std::string& gamepad = "") {
+    Node n("Key");
+    J fields = {{"button", button}};
+    if (!keyboard.empty()) fields["keyboard"] = keyboard;
+    if (!gamepad.empty()) fields["gamepad"] = gamepad;
+    n.add(rect({0, 1}, {0, 1}, {0, 1}, {5, -3}, {110, 18}))
+        .add(text("", 14, "upper_left", "#ffd27a", true))
+        .add(comp("KeyHint", fields));
+    return n;
+}
+
 // A button at an anchor point; `calls` run in order on a click.
 Node Btn(const std::string& name, std::initializer_list<double> anchor, std::initializer_list<double> pos,
          std::initializer_list<double> size, const std::string& label, J calls,
@@ -79,6 +91,7 @@ Node Hold(const std::string& name, std::initializer_list<double> pos, double siz
         .add(image("#ffffff30"))
         .add(comp("TouchButton", {{"button", input}}));
     n.child(Label(label, label.size() > 5 ? 17 : 22));
+    n.child(Key(input));
     return n;
 }
 
@@ -127,6 +140,7 @@ Node ControlPanel() {
     Node knob("Knob");
     knob.add(rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0, 0}, {90, 90})).add(image("#ffffff70", "", false));
     stick.child(knob);
+    stick.child(Key("", "WASD", "L STICK"));
     n.child(stick);
     n.child(Hold("JumpBtn", {-110, 110}, 120, "Jump", "JUMP"));
     n.child(Hold("CrouchBtn", {-250, 72}, 96, "Crouch", "CROUCH"));
@@ -140,6 +154,7 @@ Node ControlPanel() {
                                    "CrossHairRayCast", "HandBtnClick")}),
                     "#2d5a2ee8", 30);
     hand.active(false).field("Button", "shortcut", "Action");
+    hand.child(Key("Action"));
     n.child(hand);
     // Gun and torch: each shows the control of the opposite action.
     const J gunOn = J::array({Ui("ClickSoundBtn"), Ui("GunOnBtn")});
@@ -150,15 +165,16 @@ Node ControlPanel() {
     Node gOff = Btn("GunOff", {1, 1}, {-90, -60}, {150, 64}, "GUN AWAY", gunOff, kButton, 20);
     Node tOn = Btn("TourchOn", {1, 1}, {-90, -134}, {150, 64}, "TORCH", torchOn, kButton, 20);
     Node tOff = Btn("TourchOff", {1, 1}, {-90, -134}, {150, 64}, "TORCH OFF", torchOff, kButton, 20);
-    gOn.active(false).field("Button", "shortcut", "Gun");
-    gOff.active(false).field("Button", "shortcut", "Gun");
-    tOn.field("Button", "shortcut", "Torch");
-    tOff.active(false).field("Button", "shortcut", "Torch");
+    gOn.active(false).field("Button", "shortcut", "Gun").child(Key("Gun"));
+    gOff.active(false).field("Button", "shortcut", "Gun").child(Key("Gun"));
+    tOn.field("Button", "shortcut", "Torch").child(Key("Torch"));
+    tOff.active(false).field("Button", "shortcut", "Torch").child(Key("Torch"));
     n.child(gOn).child(gOff).child(tOn).child(tOff);
     n.child(Btn("PauseBtn", {0, 1}, {56, -50}, {76, 64}, "II",
                 J::array({Ui("ClickSoundBtn"), Ui("PauseBtn"), set_active("Canvas/PausePanel", true)}),
                 kButton, 28)
-                .field("Button", "shortcut", "Pause"));
+                .field("Button", "shortcut", "Pause")
+                .child(Key("Pause")));
     Node shells("CartigesPanel");
     // Left of the gun and torch, clear of the carried items in the middle even at 4:3.
     shells.active(false).add(rect({1, 1}, {1, 1}, {1, 1}, {-185, -28}, {180, 44}));
@@ -206,7 +222,7 @@ Node TextDialog() {
         Btn("TextOkBtn", {1, 0}, {-82, 50}, {120, 70}, "OK",
             J::array({Ui("ClickSoundBtn"), Ui("TextDialogOkBtn"), set_active("Canvas/TextDialog", false)}),
             "#2d5a2ee8", 30);
-    ok.active(false).field("Button", "shortcut", "Submit");
+    ok.active(false).field("Button", "shortcut", "Submit").child(Key("Submit"));
     n.child(ok);
     return n;
 }
