@@ -52,6 +52,8 @@ NS_REGISTER(playercontroller) {
     c.field("myAudioSource2", &playercontroller::myAudioSource2);
     c.field("walkloop", &playercontroller::walkloop);
     c.field("runloop", &playercontroller::runloop);
+    c.field("walkwoodloop", &playercontroller::walkwoodloop);
+    c.field("runwoodloop", &playercontroller::runwoodloop);
     c.field("crouchloop", &playercontroller::crouchloop);
     c.field("climbloop", &playercontroller::climbloop);
     c.field("jumpclip", &playercontroller::jumpclip);
@@ -185,14 +187,20 @@ void playercontroller::footsteps() {
         myAudioSource->pause();
         return;
     }
-    // `speed` is still last frame's: it tells the gait the player is in.
+    // `speed` is still last frame's: it tells the gait the player is in. The ground under the player
+    // picks the surface the steps sound of.
+    const bool wood = on_wood();
+    const engine::AudioClip* walk = wood && walkwoodloop ? walkwoodloop : walkloop;
+    const engine::AudioClip* run = wood && runwoodloop ? runwoodloop : runloop;
     const engine::AudioClip* clip = myAudioSource->clip();
+    const bool walking = clip == walkloop || (walkwoodloop && clip == walkwoodloop);
+    const bool runs = clip == runloop || (runwoodloop && clip == runwoodloop);
     if (speed == runspeed) {
-        if (clip == walkloop || clip == crouchloop) myAudioSource->set_clip(runloop);
+        if (walking || runs || clip == crouchloop) myAudioSource->set_clip(run);
     } else if (speed == crouchspeed) {
-        if (clip == walkloop || clip == runloop) myAudioSource->set_clip(crouchloop);
+        if (walking || runs) myAudioSource->set_clip(crouchloop);
     } else {
-        myAudioSource->set_clip(walkloop);
+        myAudioSource->set_clip(walk);
     }
     // A loop paused by a stop goes on where it was; only a new clip starts from its beginning.
     if (myAudioSource->is_paused() && myAudioSource->clip() == clip) {
@@ -201,6 +209,14 @@ void playercontroller::footsteps() {
         myAudioSource->loop = true;
         myAudioSource->play();
     }
+}
+
+bool playercontroller::on_wood() const {
+    if (!walkwoodloop && !runwoodloop) return false;
+    engine::RaycastHit hit;
+    const Vec3 from = transform().position() + engine::math::up() * 0.3f;
+    return engine::Physics::raycast(from, -engine::math::up(), 0.6f, &hit, mask) && hit.collider &&
+           hit.collider->game_object().compare_tag("wood");
 }
 
 void playercontroller::grounded_step() {

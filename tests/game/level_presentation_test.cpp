@@ -226,7 +226,7 @@ TEST_F(LevelPresentation, ALineTicksOncePerCharacterTypedAndTheEndPanelsPlayThei
     EXPECT_TRUE(sounds("music/victory").empty());
 }
 
-TEST_F(LevelPresentation, TheWalkLoopGoesOnWhereItStoppedAndAJumpSoundsOnce) {
+TEST_F(LevelPresentation, TheWalkLoopGoesOnWhereItStoppedSoundsOfItsGroundAndAJumpSoundsOnce) {
     open_level();
     ASSERT_FALSE(HasFatalFailure());
     run(16.5);
@@ -241,6 +241,18 @@ TEST_F(LevelPresentation, TheWalkLoopGoesOnWhereItStoppedAndAJumpSoundsOnce) {
         run(1.5);  // standing still
     }
     EXPECT_EQ(sounds("player/walk_loop").size(), 1u) << "started once, then paused and resumed";
+    EXPECT_TRUE(sounds("player/walk_wood_loop").empty()) << "on earth";
+    // On the jetty's planks the steps sound of wood.
+    clear_trace();
+    teleport(Vec3(0, 0.3, 21));
+    look_at(Vec3(0, 1, 34));
+    run(0.3);
+    axis("Vertical", 1);
+    run(1);
+    axis("Vertical", 0);
+    run(1);
+    EXPECT_EQ(sounds("player/walk_wood_loop").size(), 1u);
+    EXPECT_TRUE(sounds("player/walk_loop").empty());
     clear_trace();
     engine::InputSystem::find()->script_source().tap("Jump");
     run(1.5);
