@@ -113,6 +113,9 @@ void MainMenu::ContinuePanelBtn() {
 
 void MainMenu::LoadingTime() {
     CallIfPresent(kAdDoor, "HideLoadingAd");
+    // A level entered from the menu is a normal start, even when a run ended in the second after a
+    // revive load and left the revive flag set.
+    if (engine::Prefs::get_int(keys::ReviveFuction) != 0) engine::Prefs::set_int(keys::ReviveFuction, 0);
     engine::SceneManager::load_scene(scenes::GamePlay);
 }
 

@@ -18,7 +18,7 @@ const std::vector<std::string>& DialogLines() {
     static const std::vector<std::string> lines = {
         // 0 to 3 come 5 s apart: each is short enough to be typed in that time (20 characters a second).
         "Cold water at your feet. Your head is ringing. A radio crackles in the sand beside you.",
-        "RADIO: \"Hello? Anyone on the north shore? If you can hear this, get up. Get up now.\"",
+        "The radio: \"Hello? Anyone on the north shore? If you can hear this, get up. Get up now.\"",
         "\"There's a boat at the old dock. No wheel, no keys, no fuel. I'll talk you through it.\"",
         "\"Something walks this shore at night. If it sees you, run, or hide at the back of a shed. Follow "
         "my markers.\"",
@@ -208,10 +208,6 @@ Node ItemIcons() {
 Node TextDialog() {
     Node n("TextDialog");
     n.add(rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0, 100}, {900, 176})).add(image(kPanel));
-    Node radio("RadioLabel");
-    radio.add(rect({0, 1}, {0, 1}, {0, 1}, {22, -12}, {300, 30}))
-        .add(text("RADIO", 20, "upper_left", "#d9a441", true));
-    n.child(radio);
     Node typed("TypeEffct");
     typed.add(rect({0, 0}, {1, 1}, {0.5, 0.5}, {-60, -6}, {-160, -60}))
         .add(text("", 26, "upper_left", "#e8ecf2"))
@@ -244,7 +240,9 @@ Node PausePanel() {
 Node Extralife() {
     Node n = FullPanel("Extralife", "#1a0000c8");
     n.child(Title("Title", "IT HAS YOU", 170, 70, "#ff5a4a"));
-    n.child(Line("Offer", "One more life? Watch a short video and get back up where you left off.", 70, 28));
+    n.child(Line("Offer",
+                 "Watch a short video to wake again on the shore, keeping everything you have found.", 70,
+                 28));
     n.child(Btn("GiveLife", {0.5, 0.5}, {0, -40}, {420, 86}, "ONE MORE LIFE",
                 J::array({Ui("ClickSoundBtn"), Ui("GiveLife")}), "#2d5a2ee8", 30));
     n.child(Btn("GameOverDialog", {0.5, 0.5}, {0, -150}, {300, 66}, "NO THANKS",
