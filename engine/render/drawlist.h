@@ -11,6 +11,7 @@
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/renderquality.h"
 #include "engine/render/rendersettings.h"
 
 namespace engine {
@@ -90,6 +91,7 @@ struct DrawList {
     // than wide, whose screen is letterboxed.
     int window_width = 0, window_height = 0;
     RenderSettings settings;
+    RenderQuality quality;
     std::vector<DrawCamera> cameras;  // drawing order
     std::vector<DrawLight> lights;
     std::vector<DrawMesh> meshes;

@@ -78,6 +78,7 @@ void RenderWorld::build_draw_list(DrawList& out) const {
     out.window_width = window_width_;
     out.window_height = window_height_;
     out.settings = settings_;
+    out.quality = quality_;
 
     for (Camera* c : cameras_in_drawing_order()) {
         DrawCamera d;

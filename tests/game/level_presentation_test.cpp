@@ -123,7 +123,7 @@ TEST_F(LevelPresentation, TheControlsNameTheKeysOfTheDeviceUsedLast) {
                                      {"Canvas/ControlPanel/MoveStick/Key", "WASD", "L STICK"},
                                      {"Canvas/ControlPanel/TourchOn/Key", "2", ""},
                                      {"Canvas/ControlPanel/PauseBtn/Key", "P", "BACK"},
-                                     {"Canvas/TextDialog/TextOkBtn/Key", "ENTER", ""}};
+                                     {"Canvas/TextDialog/TextOkBtn/Key", "ENTER", "A"}};
     auto label = [&](const char* path) {
         engine::GameObject* o = at(path);
         auto* t = o ? o->get_component<engine::Text>() : nullptr;

@@ -223,6 +223,13 @@ Node TextDialog() {
     return n;
 }
 
+// Opens the settings panel (the template instance "Canvas/Settings").
+Node SettingsButton(std::initializer_list<double> pos) {
+    return Btn("OpenSettings", {0.5, 0.5}, pos, {300, 76}, "SETTINGS",
+               J::array({Ui("ClickSoundBtn"), call("Canvas/Settings", "SettingsPanel", "OpenSettings")}))
+        .field("Button", "shortcut", "Settings");
+}
+
 Node PausePanel() {
     Node n = FullPanel("PausePanel", "#000000b0");
     n.child(Title("Title", "PAUSED", 170, 64, "#e6ecf5"));
@@ -234,6 +241,7 @@ Node PausePanel() {
                 J::array({Ui("ClickSoundBtn"), Ui("HomeBtn")})));
     n.child(Btn("ReplyBtn", {0.5, 0.5}, {170, -80}, {300, 76}, "RESTART",
                 J::array({Ui("ClickSoundBtn"), Ui("ReplyBtn")})));
+    n.child(SettingsButton({0, -190}));
     return n;
 }
 
@@ -332,6 +340,7 @@ J Hud() {
     Node loading = FullPanel("Loading2", "#000000ff");
     loading.child(Title("Title", "LOADING...", 0, 44, "#8fa3bd"));
     canvas.child(loading);
+    canvas.child(Node::Instance("ui/settings", "Settings"));
     return canvas.json();
 }
 

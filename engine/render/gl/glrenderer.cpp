@@ -304,6 +304,9 @@ struct GlRenderer::Impl {
     // The game's screen inside them: its size and its lower left corner (letterboxed in a window
     // taller than wide, else the whole).
     int frame_w = 0, frame_h = 0, origin_x = 0, origin_y = 0;
+    // The world drawn at a lower render scale, then stretched over the frame under the interface.
+    unsigned scaled_buffer = 0, scaled_color = 0, scaled_depth = 0;
+    int scaled_width = 0, scaled_height = 0;
     // The buffers written each frame, one set for each frame that may be in flight: the software
     // renderer would wait for the frame still being drawn before letting its buffer be written.
     static constexpr int kInFlight = 2;
@@ -334,6 +337,8 @@ struct GlRenderer::Impl {
     void release();
     void resize(int w, int h);
     void drop_frame_buffer();
+    void bind_scaled(int w, int h);
+    void drop_scaled();
     // Draws into the window's framebuffer, or into the renderer's own frame buffer.
     void draw(const DrawList& list, bool to_window);
     void draw_camera(const DrawList& list, const DrawCamera& cam);
@@ -468,6 +473,7 @@ void GlRenderer::Impl::release() {
     for (unsigned a : arrays)
         if (a) glDeleteVertexArrays(1, &a);
     drop_frame_buffer();
+    drop_scaled();
     instance_buffer = effect_buffer = effect_indices = sky_buffer = 0;
     effect_array = sky_array = 0;
     effect_quads = 0;
@@ -496,6 +502,36 @@ void GlRenderer::Impl::resize(int w, int h) {
         Log::error("renderer: the " + std::to_string(w) + "x" + std::to_string(h) +
                    " frame buffer is incomplete");
     frame_in_buffer = false;
+}
+
+void GlRenderer::Impl::bind_scaled(int w, int h) {
+    if (!scaled_buffer) {
+        glGenFramebuffers(1, &scaled_buffer);
+        glGenRenderbuffers(1, &scaled_color);
+        glGenRenderbuffers(1, &scaled_depth);
+        scaled_width = scaled_height = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled_buffer);
+    if (w == scaled_width && h == scaled_height) return;
+    scaled_width = w;
+    scaled_height = h;
+    glBindRenderbuffer(GL_RENDERBUFFER, scaled_color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, scaled_depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaled_color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaled_depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::error("renderer: the " + std::to_string(w) + "x" + std::to_string(h) +
+                   " scaled frame buffer is incomplete");
+}
+
+void GlRenderer::Impl::drop_scaled() {
+    if (scaled_buffer) glDeleteFramebuffers(1, &scaled_buffer);
+    if (scaled_color) glDeleteRenderbuffers(1, &scaled_color);
+    if (scaled_depth) glDeleteRenderbuffers(1, &scaled_depth);
+    scaled_buffer = scaled_color = scaled_depth = 0;
+    scaled_width = scaled_height = 0;
 }
 
 void GlRenderer::Impl::drop_frame_buffer() {
@@ -710,10 +746,50 @@ void GlRenderer::Impl::draw(const DrawList& list, bool to_window) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
+    lights.set_per_draw(list.quality.pixel_lights);
     lights.build(list.lights, list.cameras.empty() ? math::Vec3(0.0f) : list.cameras.front().position,
                  list.settings);
     stats.lights = lights.count();
+    // Below full scale the cameras draw into a smaller buffer, stretched over the frame before the
+    // interface goes on at the full size.
+    const int full_width = width, full_height = height;
+    const float scale = list.quality.render_scale;
+    const bool scaled = scale < 1.0f && !list.cameras.empty();
+    const int full_frame_w = frame_w, full_frame_h = frame_h, full_origin_x = origin_x,
+              full_origin_y = origin_y;
+    if (scaled) {
+        const auto scaled_by = [scale](int v) {
+            return static_cast<int>(std::lround(static_cast<float>(v) * scale));
+        };
+        width = std::max(1, scaled_by(full_width));
+        height = std::max(1, scaled_by(full_height));
+        // The game's screen shrinks with the buffer, letterbox and all.
+        frame_w = std::max(1, scaled_by(full_frame_w));
+        frame_h = std::max(1, scaled_by(full_frame_h));
+        origin_x = scaled_by(full_origin_x);
+        origin_y = scaled_by(full_origin_y);
+        bind_scaled(width, height);
+        glViewport(0, 0, width, height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    stats.world_width = width;
+    stats.world_height = height;
     for (const DrawCamera& cam : list.cameras) draw_camera(list, cam);
+    if (scaled) {
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_buffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to_window ? 0 : frame_buffer);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, full_width, full_height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, to_window ? 0 : frame_buffer);
+        width = full_width;
+        height = full_height;
+        frame_w = full_frame_w;
+        frame_h = full_frame_h;
+        origin_x = full_origin_x;
+        origin_y = full_origin_y;
+        glViewport(0, 0, width, height);
+    }
 
     glDisable(GL_SCISSOR_TEST);
     if (UiSystem* ui_system = UiSystem::find()) {
