@@ -4,6 +4,7 @@ NS_REGISTER(UiTypingEffect) {
     c.field("txt", &UiTypingEffect::txt);
     c.field("story", &UiTypingEffect::story);
     c.field("speed", &UiTypingEffect::speed);
+    c.field("tick", &UiTypingEffect::tick);
     c.op("CallTxt", &UiTypingEffect::CallTxt);
 }
 
@@ -32,6 +33,7 @@ void UiTypingEffect::CallTxt(const std::string& i) {
     stop_routine(kRoutine);
     story = i;
     txt = get_component<engine::Text>();
+    tick = get_component<engine::AudioSource>();
     if (!txt) return;
     txt->set_text("");
     start_routine(kRoutine, PlayText());
@@ -45,6 +47,7 @@ engine::Routine UiTypingEffect::PlayText() {
     for (size_t pos = 0; pos < line.size();) {
         const size_t n = CharBytes(line, pos);
         if (engine::alive(txt)) txt->set_text(txt->text() + line.substr(pos, n));
+        if (line[pos] != ' ' && engine::alive(tick)) tick->play();
         pos += n;
         const int units = n == 4 ? 2 : 1;
         for (int u = 0; u < units; ++u) co_await engine::wait_seconds(speed);

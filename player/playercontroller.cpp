@@ -52,6 +52,8 @@ NS_REGISTER(playercontroller) {
     c.field("myAudioSource2", &playercontroller::myAudioSource2);
     c.field("walkloop", &playercontroller::walkloop);
     c.field("runloop", &playercontroller::runloop);
+    c.field("walkwoodloop", &playercontroller::walkwoodloop);
+    c.field("runwoodloop", &playercontroller::runwoodloop);
     c.field("crouchloop", &playercontroller::crouchloop);
     c.field("climbloop", &playercontroller::climbloop);
     c.field("jumpclip", &playercontroller::jumpclip);
@@ -185,23 +187,41 @@ void playercontroller::footsteps() {
         myAudioSource->pause();
         return;
     }
-    // `speed` is still last frame's: it tells the gait the player is in.
+    // `speed` is still last frame's: it tells the gait the player is in. The ground under the player
+    // picks the surface the steps sound of.
+    const bool wood = on_wood();
+    const engine::AudioClip* walk = wood && walkwoodloop ? walkwoodloop : walkloop;
+    const engine::AudioClip* run = wood && runwoodloop ? runwoodloop : runloop;
     const engine::AudioClip* clip = myAudioSource->clip();
+    const bool walking = clip == walkloop || (walkwoodloop && clip == walkwoodloop);
+    const bool runs = clip == runloop || (runwoodloop && clip == runwoodloop);
     if (speed == runspeed) {
-        if (clip == walkloop || clip == crouchloop) myAudioSource->set_clip(runloop);
+        if (walking || runs || clip == crouchloop) myAudioSource->set_clip(run);
     } else if (speed == crouchspeed) {
-        if (clip == walkloop || clip == runloop) myAudioSource->set_clip(crouchloop);
+        if (walking || runs) myAudioSource->set_clip(crouchloop);
     } else {
-        myAudioSource->set_clip(walkloop);
+        myAudioSource->set_clip(walk);
     }
-    if (!myAudioSource->is_playing()) {
+    // A loop paused by a stop goes on where it was; only a new clip starts from its beginning.
+    if (myAudioSource->is_paused() && myAudioSource->clip() == clip) {
+        myAudioSource->unpause();
+    } else if (!myAudioSource->is_playing()) {
         myAudioSource->loop = true;
         myAudioSource->play();
     }
 }
 
+bool playercontroller::on_wood() const {
+    if (!walkwoodloop && !runwoodloop) return false;
+    engine::RaycastHit hit;
+    const Vec3 from = transform().position() + engine::math::up() * 0.3f;
+    return engine::Physics::raycast(from, -engine::math::up(), 0.6f, &hit, mask) && hit.collider &&
+           hit.collider->game_object().compare_tag("wood");
+}
+
 void playercontroller::grounded_step() {
     airTime = 0;
+    jumped = false;
     if (engine::Input::get_button_down("Crouch")) crouchcheck();
 
     const bool low = crouching;
@@ -215,6 +235,7 @@ void playercontroller::grounded_step() {
     if (engine::Input::get_button("Jump") && now > nextjump) {
         nextjump = now + jumpinterval;
         moveDirection.y = jumpHeight;
+        jumped = true;
         if (myAudioSource && jumpclip) myAudioSource->play_one_shot(jumpclip);
         set_animators_bool("jump", true);
         if (crouching) crouchcheck();
@@ -254,7 +275,9 @@ void playercontroller::walk(float h, float v, bool grounded) {
 void playercontroller::land_and_take_off(bool grounded) {
     const float now = engine::Time::time();
     if (prevGrounded && !grounded) {
-        if (myAudioSource2 && jumpclip) myAudioSource2->play_one_shot(jumpclip);
+        // A jump has played its sound at the press; walking off an edge plays it here. One jump, one
+        // sound.
+        if (!jumped && myAudioSource2 && jumpclip) myAudioSource2->play_one_shot(jumpclip);
     } else if (!prevGrounded && grounded) {
         if (airTime > falltreshold) Damage(airTime * falldamage * 2.0f);
         if (myAudioSource && !myAudioSource->is_playing() && now > nextcheck && myAudioSource2 && landclip)

@@ -65,6 +65,9 @@ public:
     const engine::AudioClip* climbloop = nullptr;
     const engine::AudioClip* jumpclip = nullptr;
     const engine::AudioClip* landclip = nullptr;
+    // On ground tagged "wood" (planks, decks), the walking and running loops are these when set.
+    const engine::AudioClip* walkwoodloop = nullptr;
+    const engine::AudioClip* runwoodloop = nullptr;
 
     // Found when created.
     engine::Transform* reference = nullptr;  // an empty object that carries the walking yaw
@@ -90,6 +93,7 @@ public:
     engine::math::Vec3 cameranewposition{0.0f};
     float airTime = 0;
     bool prevGrounded = false;
+    bool jumped = false;  // this frame's grounded step started a jump
     float nextcheck = 0;  // no landing sound before this game time
     // Written by the ladder volume.
     bool climbladder = false;
@@ -114,6 +118,7 @@ private:
     void set_animators_bool(const char* name, bool value);
     void climb(float v);
     void walk(float h, float v, bool grounded);
+    bool on_wood() const;
     void grounded_step();
     void footsteps();
     void land_and_take_off(bool grounded);

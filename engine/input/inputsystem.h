@@ -26,6 +26,9 @@
 
 namespace engine {
 
+// The kind of device the player used last: what the on-screen controls name their keys for.
+enum class InputDevice { Touch, Keyboard, Gamepad };
+
 class InputSystem : public System {
 public:
     explicit InputSystem(InputConfig config = {});
@@ -78,6 +81,11 @@ public:
     void set_axis_scale(std::string_view axis, float device, float touch);
     float axis_scale(std::string_view axis, bool touch) const;
 
+    // The device of the last press, touch or deflection (Touch until another is used). The desktop
+    // build tells it; scripts leave it alone.
+    InputDevice last_device() const { return last_device_; }
+    void set_last_device(InputDevice device) { last_device_ = device; }
+
     // A source changed; the next read combines the sources again.
     void mark_changed() { dirty_ = true; }
 
@@ -120,6 +128,7 @@ private:
     bool dirty_ = true;
     CursorLockMode lock_mode_ = CursorLockMode::None;
     bool cursor_visible_ = true;
+    InputDevice last_device_ = InputDevice::Touch;
 };
 
 // Script commands of the input layer: axis NAME VALUE, press NAME, release NAME, tap NAME.

@@ -56,6 +56,10 @@ bool DeviceInput::locked() const {
     return input_ && input_->cursor_lock_mode() == CursorLockMode::Locked;
 }
 
+void DeviceInput::used(InputDevice device) {
+    if (input_) input_->set_last_device(device);
+}
+
 void DeviceInput::key(std::string_view layout_name, std::string_view place_name, bool down) {
     RecordedEvent e = event(Kind::Key);
     e.name = layout_name;
@@ -63,6 +67,7 @@ void DeviceInput::key(std::string_view layout_name, std::string_view place_name,
     e.on = down;
     note(e);
     if (!keyboard_) return;
+    if (down) used(InputDevice::Keyboard);
     if (!keyboard_->set_control(layout_name, down)) keyboard_->set_control(place_name, down);
 }
 
@@ -79,6 +84,7 @@ void DeviceInput::mouse_button(int button, bool down, float x, float y) {
     const math::Vec2 at = to_pixels(x, y);
     UiSystem* ui = engine_.system<UiSystem>();
     if (down) {
+        used(InputDevice::Keyboard);
         if (route == Route::Pointer && ui) ui->pointer_up(pointer, at);
         if (locked()) {
             route = Route::None;
@@ -104,6 +110,7 @@ void DeviceInput::mouse_motion(float x, float y, float dx, float dy) {
     note(e);
     if (locked()) {
         if (mouse_) mouse_->move(dx, dy);
+        if (dx != 0 || dy != 0) used(InputDevice::Keyboard);
         return;
     }
     UiSystem* ui = engine_.system<UiSystem>();
@@ -119,6 +126,7 @@ void DeviceInput::touch_down(int64_t finger, float x, float y) {
     e.x = x;
     e.y = y;
     note(e);
+    used(InputDevice::Touch);
     UiSystem* ui = engine_.system<UiSystem>();
     if (!ui) return;
     auto taken = [this](int id) {
@@ -129,7 +137,7 @@ void DeviceInput::touch_down(int64_t finger, float x, float y) {
     int id = kFirstTouchPointer;
     while (taken(id)) ++id;
     fingers_[finger] = id;
-    ui->pointer_down(id, math::Vec2(x * static_cast<float>(pixels_w_), y * static_cast<float>(pixels_h_)));
+    ui->pointer_down(id, fraction_to_pixels(x, y));
 }
 
 void DeviceInput::touch_move(int64_t finger, float x, float y) {
@@ -141,8 +149,7 @@ void DeviceInput::touch_move(int64_t finger, float x, float y) {
     UiSystem* ui = engine_.system<UiSystem>();
     auto it = fingers_.find(finger);
     if (!ui || it == fingers_.end()) return;
-    ui->pointer_move(it->second,
-                     math::Vec2(x * static_cast<float>(pixels_w_), y * static_cast<float>(pixels_h_)));
+    ui->pointer_move(it->second, fraction_to_pixels(x, y));
 }
 
 void DeviceInput::touch_up(int64_t finger, float x, float y) {
@@ -154,8 +161,7 @@ void DeviceInput::touch_up(int64_t finger, float x, float y) {
     UiSystem* ui = engine_.system<UiSystem>();
     auto it = fingers_.find(finger);
     if (!ui || it == fingers_.end()) return;
-    ui->pointer_up(it->second,
-                   math::Vec2(x * static_cast<float>(pixels_w_), y * static_cast<float>(pixels_h_)));
+    ui->pointer_up(it->second, fraction_to_pixels(x, y));
     fingers_.erase(it);
 }
 
@@ -165,8 +171,11 @@ void DeviceInput::stick(int which, float x, float y) {
     e.x = x;
     e.y = y;
     note(e);
-    if (gamepad_)
-        gamepad_->set_stick(which == 0 ? GamepadSource::Stick::Left : GamepadSource::Stick::Right, x, y);
+    if (!gamepad_) return;
+    const auto which_stick = which == 0 ? GamepadSource::Stick::Left : GamepadSource::Stick::Right;
+    gamepad_->set_stick(which_stick, x, y);
+    // Out of its dead zone the stick is in use.
+    if (gamepad_->stick(which_stick) != math::Vec2(0.0f)) used(InputDevice::Gamepad);
 }
 
 void DeviceInput::trigger(std::string_view control, float pull) {
@@ -174,7 +183,9 @@ void DeviceInput::trigger(std::string_view control, float pull) {
     e.name = control;
     e.x = pull;
     note(e);
-    if (gamepad_) gamepad_->set_trigger(control, pull);
+    if (!gamepad_) return;
+    gamepad_->set_trigger(control, pull);
+    if (pull > gamepad_->trigger_threshold) used(InputDevice::Gamepad);
 }
 
 void DeviceInput::pad_button(std::string_view control, bool down) {
@@ -182,7 +193,9 @@ void DeviceInput::pad_button(std::string_view control, bool down) {
     e.name = control;
     e.on = down;
     note(e);
-    if (gamepad_) gamepad_->set_control(control, down);
+    if (!gamepad_) return;
+    gamepad_->set_control(control, down);
+    if (down) used(InputDevice::Gamepad);
 }
 
 void DeviceInput::pad_reset() {
@@ -209,9 +222,15 @@ void DeviceInput::screen(int pixels_w, int pixels_h, float scale_x, float scale_
     pixels_h_ = pixels_h;
     scale_x_ = scale_x;
     scale_y_ = scale_y;
-    if (auto* world = engine_.system<RenderWorld>()) world->set_screen_size(pixels_w, pixels_h);
+    const ScreenFrame frame = RenderWorld::frame_in_window(pixels_w, pixels_h);
+    frame_x_ = frame.x;
+    frame_y_ = frame.y;
+    if (auto* world = engine_.system<RenderWorld>()) {
+        world->set_screen_size(frame.width, frame.height);
+        world->set_window_size(pixels_w, pixels_h);
+    }
     if (auto* ui = engine_.system<UiSystem>())
-        ui->set_screen_size(math::Vec2(static_cast<float>(pixels_w), static_cast<float>(pixels_h)));
+        ui->set_screen_size(math::Vec2(static_cast<float>(frame.width), static_cast<float>(frame.height)));
 }
 
 void DeviceInput::set_paused(bool paused) {

@@ -9,7 +9,11 @@
 //   - while the cursor is locked (engine::Input), mouse movement is the look axes and mouse buttons
 //     are controls; while it is free, the mouse acts as a touch on the interface (pointer 0 for the
 //     left button, 1 and 2 for the middle and right), and real touches are pointers 10 and up;
-//   - the screen size goes to the render world and the interface (drawable pixels).
+//   - the screen size goes to the render world and the interface (drawable pixels; a drawable taller
+//     than wide holds a letterboxed 16:9 screen, and window points are taken inside it);
+//   - the input layer hears which device was used last (a key or mouse press, the locked mouse
+//     moving, a touch, a gamepad button or a stick or trigger out of its rest), for the key names
+//     the on-screen controls show.
 // Every call is also handed, as a RecordedEvent, to the observer if one is set (a recording).
 
 #include <cstdint>
@@ -27,6 +31,7 @@ class ControlSource;
 class Engine;
 class GamepadSource;
 class InputSystem;
+enum class InputDevice;
 class MouseSource;
 
 class DeviceInput {
@@ -72,7 +77,16 @@ public:
 private:
     enum class Route { None, Source, Pointer };
     bool locked() const;
-    math::Vec2 to_pixels(float x, float y) const { return {x * scale_x_, y * scale_y_}; }
+    // A window point in the game screen's pixels.
+    math::Vec2 to_pixels(float x, float y) const {
+        return {x * scale_x_ - static_cast<float>(frame_x_), y * scale_y_ - static_cast<float>(frame_y_)};
+    }
+    // A point given as fractions of the window, in the game screen's pixels.
+    math::Vec2 fraction_to_pixels(float x, float y) const {
+        return {x * static_cast<float>(pixels_w_) - static_cast<float>(frame_x_),
+                y * static_cast<float>(pixels_h_) - static_cast<float>(frame_y_)};
+    }
+    void used(InputDevice device);
     void note(const RecordedEvent& e) {
         if (observer_) observer_(e);
     }
@@ -86,6 +100,7 @@ private:
     std::map<int64_t, int> fingers_;   // finger -> pointer id
     float scale_x_ = 1, scale_y_ = 1;  // drawable pixels per window coordinate
     int pixels_w_ = 1, pixels_h_ = 1;
+    int frame_x_ = 0, frame_y_ = 0;  // the game screen's corner in the drawable, from the top left
     std::function<void(const RecordedEvent&)> observer_;
 };
 

@@ -86,7 +86,10 @@ struct DrawParticles {
 
 struct DrawList {
     int64_t frame = 0;
-    int screen_width = 0, screen_height = 0;  // pixels
+    int screen_width = 0, screen_height = 0;  // pixels of the game's screen
+    // Pixels of the window it is shown in, centred (0: the screen's own); larger in a window taller
+    // than wide, whose screen is letterboxed.
+    int window_width = 0, window_height = 0;
     RenderSettings settings;
     RenderQuality quality;
     std::vector<DrawCamera> cameras;  // drawing order

@@ -38,6 +38,20 @@ void RenderWorld::set_screen_size(int width, int height) {
     height_ = std::max(1, height);
 }
 
+void RenderWorld::set_window_size(int width, int height) {
+    window_width_ = std::max(0, width);
+    window_height_ = std::max(0, height);
+}
+
+ScreenFrame RenderWorld::frame_in_window(int width, int height) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (height <= width) return {0, 0, width, height};
+    // The game plays in landscape: a window taller than wide shows a 16:9 screen across its width.
+    const int h = std::max(1, width * 9 / 16);
+    return {0, (height - h) / 2, width, h};
+}
+
 Camera* RenderWorld::main_camera() const {
     Camera* tagged = nullptr;
     Camera* lowest = nullptr;
@@ -61,6 +75,8 @@ void RenderWorld::build_draw_list(DrawList& out) const {
     out.frame = Time::frame_count();
     out.screen_width = width_;
     out.screen_height = height_;
+    out.window_width = window_width_;
+    out.window_height = window_height_;
     out.settings = settings_;
     out.quality = quality_;
 

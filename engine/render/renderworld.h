@@ -21,6 +21,11 @@ class LineRenderer;
 class MeshRenderer;
 class ParticleSystem;
 
+// A rectangle of the window in pixels: x from the left, y from the top.
+struct ScreenFrame {
+    int x = 0, y = 0, width = 1, height = 1;
+};
+
 class RenderWorld : public System {
 public:
     // The render world of the running engine, or null.
@@ -35,8 +40,14 @@ public:
     void set_quality(const RenderQuality& q) { quality_ = q.clamped(); }
     const RenderQuality& quality() const { return quality_; }
 
-    // The screen in pixels (the window's drawable size; 1280 x 720 until a renderer says otherwise).
+    // The screen in pixels (the game's part of the window's drawable; 1280 x 720 until a renderer says
+    // otherwise).
     void set_screen_size(int width, int height);
+    // The window's drawable in pixels, when the screen is smaller and centred in it (0: the same).
+    void set_window_size(int width, int height);
+    // Where the game's screen lies in a window of `width` x `height` pixels: the whole of a landscape
+    // window, a 16:9 band across the middle of one taller than wide.
+    static ScreenFrame frame_in_window(int width, int height);
     int screen_width() const { return width_; }
     int screen_height() const { return height_; }
     float aspect() const { return static_cast<float>(width_) / static_cast<float>(height_); }
@@ -87,6 +98,7 @@ private:
     RenderSettings settings_;
     RenderQuality quality_;
     int width_ = 1280, height_ = 720;
+    int window_width_ = 0, window_height_ = 0;
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;
     std::vector<MeshRenderer*> meshes_;

@@ -7,6 +7,7 @@
 
 #include "desktop/desktopfixture.h"
 #include "engine/input/gamepadsource.h"
+#include "engine/input/inputsystem.h"
 
 namespace {
 
@@ -120,6 +121,41 @@ TEST_F(Events, GamepadSticksAndButtonsDriveTheNamedInputs) {
     EXPECT_EQ(pump_->gamepad_count(), 0);
     EXPECT_FLOAT_EQ(Input::get_axis_raw("Horizontal"), 0.0f) << "an unplugged pad lets go";
     EXPECT_FALSE(Input::get_button("Fire1"));
+}
+
+// The on-screen controls name the keys of the device used last: a key press makes it the keyboard, a
+// touch the touch screen, a gamepad button or a stick out of its dead zone the gamepad.
+TEST_F(Events, TheDeviceUsedLastIsTheOneOfTheLastPressTouchOrDeflection) {
+    engine::InputSystem* in = engine::InputSystem::find();
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->last_device(), engine::InputDevice::Touch) << "until another is used";
+    events_->key("W", true);
+    step();
+    EXPECT_EQ(in->last_device(), engine::InputDevice::Keyboard);
+    events_->key("W", false);
+    events_->touch(3, true, 0.5f, 0.5f);
+    events_->touch(3, false, 0.5f, 0.5f);
+    step();
+    EXPECT_EQ(in->last_device(), engine::InputDevice::Touch);
+    if (!events_->attach_gamepad()) GTEST_SKIP() << "SDL cannot make a virtual gamepad here";
+    step();
+    events_->gamepad_axis("leftx", 0.1f);  // inside the dead zone: not a use
+    step();
+    EXPECT_EQ(in->last_device(), engine::InputDevice::Touch);
+    events_->gamepad_axis("leftx", 0.9f);
+    step();
+    EXPECT_EQ(in->last_device(), engine::InputDevice::Gamepad);
+    events_->gamepad_axis("leftx", 0.0f);
+    events_->key("Space", true);
+    step();
+    EXPECT_EQ(in->last_device(), engine::InputDevice::Keyboard);
+    events_->key("Space", false);
+    events_->gamepad_button("a", true);
+    step();
+    EXPECT_EQ(in->last_device(), engine::InputDevice::Gamepad);
+    events_->gamepad_button("a", false);
+    events_->detach_gamepad();
+    step();
 }
 
 }  // namespace

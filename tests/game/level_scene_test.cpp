@@ -220,11 +220,11 @@ TEST_F(LevelScene, TheFirstLineIsNarrationNoLineRepeatsItsSpeakerAndTheReviveOff
     }
     EXPECT_EQ(named, 1) << "the radio is named once, where it first speaks";
     EXPECT_EQ(lines[1].rfind("The radio: \"", 0), 0u) << "the radio speaks first in line 1: " << lines[1];
-    // No fixed speaker label on the panel besides the typed line and OK.
+    // No fixed speaker label on the panel besides the typed line, OK and the key that answers it.
     std::vector<std::string> texts;
     for (const engine::Text* t : obj("TextDialog")->get_components_in_children<engine::Text>(true))
         texts.push_back(t->game_object().name());
-    EXPECT_EQ(texts, (std::vector<std::string>{"TypeEffct", "Label"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"TypeEffct", "Label", "Key"}));
     const engine::Text* offer = obj("Offer")->get_component_in_children<engine::Text>(true);
     ASSERT_TRUE(offer);
     EXPECT_NE(offer->text().find("shore"), std::string::npos) << offer->text();

@@ -159,7 +159,8 @@ TEST(PlayerRun, AScriptedRunOfTheTestGroundTurnsJumpsFallsAndTeleports) {
     EXPECT_NEAR(probes[2]["pos"][1].get<double>(), 0, 0.03);
     EXPECT_NEAR(probes[2]["pos"][2].get<double>(), -25, 1e-4);
     EXPECT_EQ(probes[2]["fields"]["playercontroller.airTime"], 0);
-    // The jump plays its clip on both sources; the landings play theirs.
+    // The jump plays its clip once, on the loop source at the press (not again at the take-off); the
+    // landings play theirs.
     auto sounded = [&](const char* clip, const char* source, double from, double to) {
         for (auto& s : sounds)
             if (s["clip"] == clip && s["path"].get<std::string>().find(source) != std::string::npos &&
@@ -169,7 +170,7 @@ TEST(PlayerRun, AScriptedRunOfTheTestGroundTurnsJumpsFallsAndTeleports) {
     };
     EXPECT_FALSE(sounded("player/land", "myAudioSource2", 1.5, 2.05));
     EXPECT_TRUE(sounded("player/jump", "/myAudioSource", 2.1, 2.15));
-    EXPECT_TRUE(sounded("player/jump", "/myAudioSource2", 2.1, 2.15));
+    EXPECT_FALSE(sounded("player/jump", "/myAudioSource2", 2.0, 2.3));
     EXPECT_TRUE(sounded("player/land", "/myAudioSource2", 2.5, 2.8));  // half a second up and down
     // 2.5 s of falling at falldamage 50: 250 of 1000 gone; the text shows 75 as it lands.
     bool shown = false;

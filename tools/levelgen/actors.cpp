@@ -6,20 +6,39 @@ namespace lg {
 
 namespace {
 
-const J kSkin = mat("#2a2522");
-const J kSkinDark = mat("#1d1917");
+// Pale, sickly skin reads in the torch light; the darker parts give it its shape.
+const J kSkin = mat("#5d5750");
+const J kSkinDark = mat("#2b2623");
+const J kBone = mat("#8a8072");
 const J kEye = mat_glow("#ff2a12", {1.0, 0.15, 0.05});
+constexpr double kHip = 1.35;  // height of the hip joint over the feet
 
-// A limb: a pivot (the joint, animated) holding a capsule that hangs below it.
-Node Limb(const std::string& name, V3 joint, double radius, double length, const J& material) {
+// A long, thin limb hanging from its joint (the pivot the clips turn): a cylinder, a knobbly joint
+// and a segment tapering to a point, then claws or a foot.
+Node Limb(const std::string& name, V3 joint, double radius, double upper, double lower, bool hand) {
     Node n(name);
     n.at(joint);
-    Node m("Mesh");
-    m.at(0, -length / 2, 0).add(mesh(prim_capsule(radius, length, 10), material));
-    n.child(m);
-    Node claw("Claw");
-    claw.at(0, -length, 0.04).add(mesh(prim_cone(radius * 1.1, 0.22, 6), kSkinDark)).rot(170, 0, 0);
-    n.child(claw);
+    Node top("Upper");
+    top.at(0, -upper / 2, 0).add(mesh(prim_cyl(radius, upper, 8), kSkin));
+    Node knot("Joint");
+    knot.at(0, -upper, 0).add(mesh(prim_sphere(radius * 1.25, 8), kSkinDark));
+    Node low("Lower");
+    low.at(0, -upper - lower / 2, 0).rot(180, 0, 0).add(mesh(prim_cone(radius * 0.95, lower, 8), kSkin));
+    n.child(top).child(knot).child(low);
+    const double end = upper + lower;
+    if (hand) {
+        for (int k = -1; k <= 1; ++k) {
+            Node claw("Claw" + std::to_string(k + 1));
+            claw.at(0.045 * k, -end - 0.12, 0.03)
+                .rot(180, 0, 8.0 * k)
+                .add(mesh(prim_cone(0.022, 0.34, 5), kBone));
+            n.child(claw);
+        }
+    } else {
+        Node foot("Foot");
+        foot.at(0, -end + 0.03, 0.1).add(mesh(prim_box({0.12, 0.06, 0.32}), kSkinDark));
+        n.child(foot);
+    }
     return n;
 }
 
@@ -56,7 +75,7 @@ J BodyBob(double period, double low, double high, double lean) {
 }
 
 J Locomotion(const std::string& name, double period, double legs, double arms, double lean, double bob) {
-    const double hip = 1.15;
+    const double hip = kHip;
     return Clip(
         name, period, "loop",
         J::array({BodyBob(period, hip - bob, hip, lean), Track("Body/LegL", Swing(period, legs, 0)),
@@ -115,30 +134,59 @@ J IdleController() {
 
 }  // namespace
 
+// A tall, gaunt figure (2.7 units), hunched, with a long skull and an open maw, spines down its back
+// and arms that reach below its knees: no part of its outline is a plain capsule.
 Node Creature(const std::string& name, bool alive) {
     Node root(name);
     Node body("Body");
-    body.at(0, 1.15, 0);
-    if (alive) body.tag("flesh").add(capsule_collider(0.38, 2.4, {0, 0.1, 0}));
+    body.at(0, kHip, 0);
+    if (alive) body.tag("flesh").add(capsule_collider(0.38, 2.7, {0, 0, 0}));
+    Node pelvis("Pelvis");
+    pelvis.at(0, 0.04, 0).add(mesh(prim_box({0.36, 0.16, 0.2}), kSkinDark));
+    Node waist("Waist");
+    waist.at(0, 0.34, 0.04).rot(10, 0, 0).add(mesh(prim_cyl(0.09, 0.5, 8), kSkin));
     Node torso("Torso");
-    torso.at(0, 0.6, 0).rot(12, 0, 0).add(mesh(prim_capsule(0.27, 1.3, 12), kSkin));
-    Node ribs("Ribs");
-    ribs.at(0, 0.75, 0.12).rot(12, 0, 0).add(mesh(prim_box({0.42, 0.5, 0.16}), kSkinDark));
+    torso.at(0, 0.78, 0.12).rot(18, 0, 0).add(mesh(prim_box({0.44, 0.56, 0.22}), kSkin));
+    body.child(pelvis).child(waist).child(torso);
+    for (int k = 0; k < 3; ++k) {
+        Node rib("Rib" + std::to_string(k));
+        rib.at(0, 0.64 + 0.13 * k, 0.2 + 0.04 * k)
+            .rot(18, 0, 0)
+            .add(mesh(prim_box({0.46, 0.035, 0.05}), kBone));
+        body.child(rib);
+    }
+    for (int k = 0; k < 5; ++k) {
+        Node spine("Spine" + std::to_string(k));
+        spine.at(0, 0.42 + 0.14 * k, -0.08 + 0.04 * k)
+            .rot(-55, 0, 0)
+            .add(mesh(prim_cone(0.045, 0.22 + 0.03 * k, 5), kBone));
+        body.child(spine);
+    }
+    Node neck("Neck");
+    neck.at(0, 1.12, 0.26).rot(40, 0, 0).add(mesh(prim_cyl(0.05, 0.3, 8), kSkin));
+    body.child(neck);
     Node head("Head");
-    head.at(0, 1.42, 0.22).scale(1, 1.3, 1.05).add(mesh(prim_sphere(0.2, 12), mat("#37302b")));
+    head.at(0, 1.27, 0.38);
+    Node skull("Skull");
+    skull.scale(0.85, 0.9, 1.7).add(mesh(prim_sphere(0.15, 12), kSkin));
     Node jaw("Jaw");
-    jaw.at(0, -0.14, 0.08).add(mesh(prim_box({0.22, 0.07, 0.16}), kSkinDark));
-    head.child(jaw);
+    jaw.at(0, -0.13, 0.12).rot(22, 0, 0).add(mesh(prim_box({0.15, 0.04, 0.26}), kSkinDark));
+    head.child(skull).child(jaw);
+    for (int k = -1; k <= 1; k += 2) {
+        Node tooth("Tooth" + std::to_string(k + 1));
+        tooth.at(0.04 * k, -0.1, 0.2).rot(180, 0, 0).add(mesh(prim_cone(0.012, 0.07, 4), kBone));
+        head.child(tooth);
+    }
     for (int side : {-1, 1}) {
         Node eye(side < 0 ? "EyeL" : "EyeR");
-        eye.at(0.075 * side, 0.04, 0.17).add(mesh(prim_sphere(0.03, 8), kEye));
+        eye.at(0.06 * side, 0.035, 0.2).add(mesh(prim_sphere(0.022, 8), kEye));
         head.child(eye);
     }
-    body.child(torso).child(ribs).child(head);
-    body.child(Limb("ArmL", {-0.4, 1.12, 0.1}, 0.07, 1.45, kSkin));
-    body.child(Limb("ArmR", {0.4, 1.12, 0.1}, 0.07, 1.45, kSkin));
-    body.child(Limb("LegL", {-0.17, 0, 0}, 0.1, 1.15, kSkin));
-    body.child(Limb("LegR", {0.17, 0, 0}, 0.1, 1.15, kSkin));
+    body.child(head);
+    body.child(Limb("ArmL", {-0.3, 1.0, 0.16}, 0.05, 0.8, 0.72, true));
+    body.child(Limb("ArmR", {0.3, 1.0, 0.16}, 0.05, 0.8, 0.72, true));
+    body.child(Limb("LegL", {-0.15, 0, 0}, 0.075, 0.68, 0.67, false));
+    body.child(Limb("LegR", {0.15, 0, 0}, 0.075, 0.68, 0.67, false));
     root.child(body);
 
     if (!alive) {
@@ -163,10 +211,17 @@ Node Creature(const std::string& name, bool alive) {
     root.add(
         comp("NavCharacter", {{"reference_speed", 2.75}, {"turn_speed", 360}, {"forward_damp_time", 0.15}}));
     root.add(comp("Animator", {{"controller", CreatureController()}}));
+    // Heard before it is seen: the growl and the steps are 3D sources, louder as it comes closer.
     root.add(audio("monster/growl_loop", true, 0.9, true, 1.0, 2.0, 28.0));
+    root.add(comp("MonsterVoice", {{"Steps", name + "/Steps"},
+                                   {"StepClips", J::array({"monster/step_1", "monster/step_2"})},
+                                   {"Roar", name + "/Roar"}}));
+    Node steps("Steps");
+    steps.at(0, 0.1, 0).add(audio("monster/step_1", false, 1.0, false, 1.0, 2.0, 32.0));
+    root.child(steps);
 
     Node cam("DeathCam");
-    cam.active(false).at(0.15, 1.95, 1.9).rot(14, 186, 0);
+    cam.active(false).at(0.25, 1.75, 3.4).rot(-10, 186, 0);
     cam.add(comp("Camera", {{"field_of_view", 55}, {"near_clip", 0.05}, {"far_clip", 200}, {"depth", 5}}));
     cam.add(comp("AudioListener")).add(comp("CameraShake"));
     Node glare("Glare");
@@ -177,7 +232,7 @@ Node Creature(const std::string& name, bool alive) {
     hit.active(false).at(0, 1.6, 0.5).add(audio("monster/kill_hit", false, 1.0, true));
     root.child(hit);
     Node roar("Roar");
-    roar.active(false).add(audio("monster/roar", false, 1.0, true));
+    roar.active(false).at(0, 2.5, 0.3).add(audio("monster/roar", false, 1.0, true, 1.0, 3.0, 60.0));
     root.child(roar);
     return root;
 }
@@ -201,8 +256,9 @@ Files Anims() {
                   {Track("Body",
                          J::array({J::array({0, 10, 0, 0}), J::array({0.25, -12, 0, 0}),
                                    J::array({0.5, 38, 0, 0}), J::array({1.2, 30, 0, 0})}),
-                         J::array({J::array({0, 0, 1.15, 0}), J::array({0.25, 0, 1.25, -0.2}),
-                                   J::array({0.5, 0, 1.0, 0.5}), J::array({1.2, 0, 0.95, 0.45})})),
+                         J::array({J::array({0, 0, kHip, 0}), J::array({0.25, 0, kHip + 0.1, -0.2}),
+                                   J::array({0.5, 0, kHip - 0.15, 0.5}),
+                                   J::array({1.2, 0, kHip - 0.2, 0.45})})),
                    Track("Body/ArmL", J::array({J::array({0, -10, 0, 0}), J::array({0.25, -160, 0, -20}),
                                                 J::array({0.55, -60, 0, 10}), J::array({1.2, -70, 0, 10})})),
                    Track("Body/ArmR", J::array({J::array({0, -10, 0, 0}), J::array({0.3, -165, 0, 20}),

@@ -61,6 +61,18 @@ Node Label(const std::string& content, int size, bool bold = true) {
     return n;
 }
 
+// The key that works a control, in its top left corner, while the player uses a keyboard or a gamepad.
+Node Key(const std::string& button, const std::string& keyboard = "", const std::string& gamepad = "") {
+    Node n("Key");
+    J fields = {{"button", button}};
+    if (!keyboard.empty()) fields["keyboard"] = keyboard;
+    if (!gamepad.empty()) fields["gamepad"] = gamepad;
+    n.add(rect({0, 1}, {0, 1}, {0, 1}, {5, -3}, {110, 18}))
+        .add(text("", 14, "upper_left", "#ffd27a", true))
+        .add(comp("KeyHint", fields));
+    return n;
+}
+
 // A button at an anchor point; `calls` run in order on a click.
 Node Btn(const std::string& name, std::initializer_list<double> anchor, std::initializer_list<double> pos,
          std::initializer_list<double> size, const std::string& label, J calls,
@@ -79,6 +91,7 @@ Node Hold(const std::string& name, std::initializer_list<double> pos, double siz
         .add(image("#ffffff30"))
         .add(comp("TouchButton", {{"button", input}}));
     n.child(Label(label, label.size() > 5 ? 17 : 22));
+    n.child(Key(input));
     return n;
 }
 
@@ -96,14 +109,14 @@ Node FullPanel(const std::string& name, const std::string& color, bool active = 
 Node Title(const std::string& name, const std::string& content, double y, int size,
            const std::string& color) {
     Node n(name);
-    n.add(rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0, y}, {1100, size * 1.5}))
+    n.add(rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0, y}, {900, size * 1.5}))
         .add(text(content, size, "middle_center", color, true));
     return n;
 }
 
 Node Line(const std::string& name, const std::string& content, double y, int size) {
     Node n(name);
-    n.add(rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0, y}, {1000, size * 3.2}))
+    n.add(rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0, y}, {880, size * 3.2}))
         .add(text(content, size, "middle_center", "#a9b4c6"));
     return n;
 }
@@ -127,6 +140,7 @@ Node ControlPanel() {
     Node knob("Knob");
     knob.add(rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0, 0}, {90, 90})).add(image("#ffffff70", "", false));
     stick.child(knob);
+    stick.child(Key("", "WASD", "L STICK"));
     n.child(stick);
     n.child(Hold("JumpBtn", {-110, 110}, 120, "Jump", "JUMP"));
     n.child(Hold("CrouchBtn", {-250, 72}, 96, "Crouch", "CROUCH"));
@@ -135,35 +149,38 @@ Node ControlPanel() {
     fire.active(false);
     n.child(fire);
     // The hand: what the crosshair rests on is taken or used.
-    Node hand = Btn("HandBtn", {0.5, 0.5}, {190, -70}, {130, 130}, "USE",
+    Node hand = Btn("HandBtn", {1, 0}, {-400, 130}, {120, 120}, "USE",
                     J::array({call("playerController/mycamera/recoilCamera/head/Main Camera",
                                    "CrossHairRayCast", "HandBtnClick")}),
                     "#2d5a2ee8", 30);
     hand.active(false).field("Button", "shortcut", "Action");
+    hand.child(Key("Action"));
     n.child(hand);
     // Gun and torch: each shows the control of the opposite action.
     const J gunOn = J::array({Ui("ClickSoundBtn"), Ui("GunOnBtn")});
     const J gunOff = J::array({Ui("ClickSoundBtn"), Ui("GunOffBtn")});
     const J torchOn = J::array({Ui("ClickSoundBtn"), Ui("TourchOnBtn")});
     const J torchOff = J::array({Ui("ClickSoundBtn"), Ui("TourchOffBtn")});
-    Node gOn = Btn("GunOn", {1, 1}, {-90, -60}, {150, 64}, "GUN", gunOn, kButton, 22);
-    Node gOff = Btn("GunOff", {1, 1}, {-90, -60}, {150, 64}, "GUN AWAY", gunOff, kButton, 22);
-    Node tOn = Btn("TourchOn", {1, 1}, {-90, -134}, {150, 64}, "TORCH", torchOn, kButton, 22);
-    Node tOff = Btn("TourchOff", {1, 1}, {-90, -134}, {150, 64}, "TORCH OFF", torchOff, kButton, 22);
-    gOn.active(false).field("Button", "shortcut", "Gun");
-    gOff.active(false).field("Button", "shortcut", "Gun");
-    tOn.field("Button", "shortcut", "Torch");
-    tOff.active(false).field("Button", "shortcut", "Torch");
+    Node gOn = Btn("GunOn", {1, 1}, {-90, -60}, {150, 64}, "GUN", gunOn, kButton, 20);
+    Node gOff = Btn("GunOff", {1, 1}, {-90, -60}, {150, 64}, "GUN AWAY", gunOff, kButton, 20);
+    Node tOn = Btn("TourchOn", {1, 1}, {-90, -134}, {150, 64}, "TORCH", torchOn, kButton, 20);
+    Node tOff = Btn("TourchOff", {1, 1}, {-90, -134}, {150, 64}, "TORCH OFF", torchOff, kButton, 20);
+    gOn.active(false).field("Button", "shortcut", "Gun").child(Key("Gun"));
+    gOff.active(false).field("Button", "shortcut", "Gun").child(Key("Gun"));
+    tOn.field("Button", "shortcut", "Torch").child(Key("Torch"));
+    tOff.active(false).field("Button", "shortcut", "Torch").child(Key("Torch"));
     n.child(gOn).child(gOff).child(tOn).child(tOff);
     n.child(Btn("PauseBtn", {0, 1}, {56, -50}, {76, 64}, "II",
                 J::array({Ui("ClickSoundBtn"), Ui("PauseBtn"), set_active("Canvas/PausePanel", true)}),
                 kButton, 28)
-                .field("Button", "shortcut", "Pause"));
+                .field("Button", "shortcut", "Pause")
+                .child(Key("Pause")));
     Node shells("CartigesPanel");
-    shells.active(false).add(rect({1, 1}, {1, 1}, {1, 1}, {-190, -28}, {200, 44}));
+    // Left of the gun and torch, clear of the carried items in the middle even at 4:3.
+    shells.active(false).add(rect({1, 1}, {1, 1}, {1, 1}, {-185, -28}, {180, 44}));
     for (int k = 0; k < 5; ++k) {
         Node shell("Cartiges" + std::to_string(k));
-        shell.add(rect({0, 0.5}, {0, 0.5}, {0.5, 0.5}, {20 + k * 40.0, 0}, {22, 40}))
+        shell.add(rect({0, 0.5}, {0, 0.5}, {0.5, 0.5}, {18 + k * 36.0, 0}, {22, 40}))
             .add(image("#ffffff", "sprites/level/shell.png", false));
         shells.child(shell);
     }
@@ -173,32 +190,35 @@ Node ControlPanel() {
 
 Node ItemIcons() {
     Node n("ItemIcons");
-    n.add(rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -16}, {300, 84}));
-    const std::vector<std::pair<std::string, double>> icons = {{"Steering", -90}, {"Keys", 0}, {"Fuel", 90}};
+    n.add(rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -16}, {220, 72}));
+    const std::vector<std::pair<std::string, double>> icons = {{"Steering", -74}, {"Keys", 0}, {"Fuel", 74}};
     for (auto& [name, x] : icons) {
         Node icon(name);
         std::string sprite = name == "Steering" ? "wheel" : (name == "Keys" ? "keys" : "fuel");
         icon.active(false)
-            .add(rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {x, 0}, {76, 76}))
+            .add(rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {x, 0}, {68, 68}))
             .add(image("#ffffff", "sprites/level/" + sprite + ".png", false));
         n.child(icon);
     }
     return n;
 }
 
+// The dialog box sits in the band between the thumbs' controls and the top row (720 units high, at
+// least 960 wide), so it never covers a control, and its OK sits inside it.
 Node TextDialog() {
     Node n("TextDialog");
-    n.add(rect({0.5, 0}, {0.5, 0}, {0.5, 0}, {0, 26}, {1000, 196})).add(image(kPanel));
+    n.add(rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0, 100}, {900, 176})).add(image(kPanel));
     Node typed("TypeEffct");
-    typed.add(rect({0, 0}, {1, 1}, {0.5, 0.5}, {-50, -6}, {-140, -60}))
-        .add(text("", 27, "upper_left", "#e8ecf2"))
+    typed.add(rect({0, 0}, {1, 1}, {0.5, 0.5}, {-60, -6}, {-160, -60}))
+        .add(text("", 26, "upper_left", "#e8ecf2"))
+        .add(audio("ui/type_tick", false, 0.35, false))
         .add(comp("UiTypingEffect", {{"speed", 0.05}}));
     n.child(typed);
     Node ok =
         Btn("TextOkBtn", {1, 0}, {-82, 50}, {120, 70}, "OK",
             J::array({Ui("ClickSoundBtn"), Ui("TextDialogOkBtn"), set_active("Canvas/TextDialog", false)}),
             "#2d5a2ee8", 30);
-    ok.active(false).field("Button", "shortcut", "Submit");
+    ok.active(false).field("Button", "shortcut", "Submit").child(Key("Submit"));
     n.child(ok);
     return n;
 }
@@ -239,9 +259,11 @@ Node Extralife() {
     return n;
 }
 
+// An end panel plays its music when it comes up (the time scale is 0 there; sounds run on).
 Node EndPanel(const std::string& name, const std::string& title, const std::string& color,
-              const std::string& line, const std::string& suffix) {
+              const std::string& line, const std::string& suffix, const std::string& music) {
     Node n = FullPanel(name, "#000000d8");
+    n.add(audio(music, false, 0.9, true));
     n.child(Title("Title", title, 160, 76, color));
     n.child(Line("Story", line, 60, 28));
     n.child(Btn("HomeBtn" + suffix, {0.5, 0.5}, {-170, -90}, {300, 76}, "MAIN MENU",
@@ -297,7 +319,9 @@ J UiManagerComponent() {
 
 J Hud() {
     Node canvas("Canvas");
-    canvas.add(comp("Canvas", {{"reference_resolution", J::array({1280, 720})}, {"match", 0.5}}));
+    // Laid out for the height: every landscape screen from 4:3 (960 units wide) to 21:9 (1680) keeps
+    // the same 720 units of height, and the corners' controls only move apart.
+    canvas.add(comp("Canvas", {{"reference_resolution", J::array({1280, 720})}, {"match", 1}}));
     canvas.child(ItemIcons());
     canvas.child(ControlPanel());
     canvas.child(TextDialog());
@@ -307,9 +331,11 @@ J Hud() {
     canvas.child(ads);
     canvas.child(PausePanel());
     canvas.child(Extralife());
-    canvas.child(EndPanel("GameOverPanel", "YOU DIED", "#ff4a3a", "The shore keeps what it catches.", "1"));
+    canvas.child(EndPanel("GameOverPanel", "YOU DIED", "#ff4a3a", "The shore keeps what it catches.", "1",
+                          "music/game_over"));
     canvas.child(EndPanel("TheEnd", "YOU ESCAPED", "#f2d27a",
-                          "The engine coughs, catches, and the shore falls away into the dark.", "2"));
+                          "The engine coughs, catches, and the shore falls away into the dark.", "2",
+                          "music/victory"));
     canvas.child(LoadingCross());
     Node loading = FullPanel("Loading2", "#000000ff");
     loading.child(Title("Title", "LOADING...", 0, 44, "#8fa3bd"));

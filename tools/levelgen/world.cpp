@@ -24,17 +24,29 @@ const J kConcrete = mat("#545653");
 const J kRoof = mat("#2a2624");
 const J kMetal = mat("#4a4f55");
 
-// A solid box: drawn and collided.
+// The surface tag of a material, which picks the sound and look of a bullet's impact: boards, planks
+// and tables are wood, walls of the control room concrete; earth stays untagged.
+std::string SurfaceOf(const J& material) {
+    for (const J& wood : {kWood, kDarkWood, kPlank, mat("#3d3127"), mat("#4a3a2c")})
+        if (material == wood) return "wood";
+    if (material == kConcrete) return "concrete";
+    if (material == kMetal || material == mat("#3d4248")) return "metal";
+    return "";
+}
+
+// A solid box: drawn and collided, tagged by what it is made of.
 Node Solid(const std::string& name, V3 centre, V3 size, const J& material) {
     Node n(name);
     n.at(centre).add(mesh_box(size, material)).add(box_collider(size));
+    if (const std::string surface = SurfaceOf(material); !surface.empty()) n.tag(surface);
     return n;
 }
 
-// An invisible wall.
+// An invisible wall: it stops walkers but not rays, so a shot goes through it and leaves no impact in
+// mid-air.
 Node Wall(const std::string& name, V3 centre, V3 size) {
     Node n(name);
-    n.at(centre).add(box_collider(size));
+    n.layer(kIgnoreRays).at(centre).add(box_collider(size));
     return n;
 }
 
@@ -164,8 +176,9 @@ Node Scenery() {
     // Ground: the shore slab, the shallows a little lower, the lake bed far below the water.
     Node ground("Ground");
     ground.child(Solid("Shore", {0, -0.5, -22}, {134, 1, 84}, kGround));
-    ground.child(Solid("Shallows", {0, -0.6, 22.2}, {134, 1, 4.4}, mat("#2a2a22")));
-    ground.child(Solid("LakeBed", {0, -3.0, 70}, {300, 1, 92}, mat("#141a1c")));
+    // Under the water a shot splashes.
+    ground.child(Solid("Shallows", {0, -0.6, 22.2}, {134, 1, 4.4}, mat("#2a2a22")).tag("water"));
+    ground.child(Solid("LakeBed", {0, -3.0, 70}, {300, 1, 92}, mat("#141a1c")).tag("water"));
     Node water("Water");
     water.at(0, -0.03, 70)
         .add(mesh(
@@ -329,7 +342,10 @@ Node LampPost(const std::string& name, V3 at, const std::string& color = "#ffc07
     Node n(name);
     n.at(at);
     Node pole("Pole");
-    pole.at(0, 1.4, 0).add(mesh(prim_cyl(0.06, 2.8, 8), mat("#262626"))).add(capsule_collider(0.1, 2.8));
+    pole.tag("metal")
+        .at(0, 1.4, 0)
+        .add(mesh(prim_cyl(0.06, 2.8, 8), mat("#262626")))
+        .add(capsule_collider(0.1, 2.8));
     Node lamp("Lantern");
     lamp.at(0, 2.75, 0.25).add(mesh_model("level/lantern"));
     Node arm("Arm");
@@ -346,7 +362,7 @@ Node LampPost(const std::string& name, V3 at, const std::string& color = "#ffc07
 Node Dock() {
     Node n("Dock");
     Node deck("JettyDeck");
-    deck.at(0, 0.1, 26).add(mesh_box({3, 0.3, 18}, kPlank)).add(box_collider({3, 0.3, 18}));
+    deck.tag("wood").at(0, 0.1, 26).add(mesh_box({3, 0.3, 18}, kPlank)).add(box_collider({3, 0.3, 18}));
     n.child(deck);
     for (int k = 0; k < 7; ++k) {
         for (int side : {-1, 1}) {
@@ -358,14 +374,17 @@ Node Dock() {
     // Rails keep the player on the planks beyond the shore.
     for (int side : {-1, 1}) {
         Node rail(side < 0 ? "RailWest" : "RailEast");
-        rail.at(1.55 * side, 0.85, 28.2).add(box_collider({0.1, 1.2, 13.8}));
+        rail.layer(kIgnoreRays).at(1.55 * side, 0.85, 28.2).add(box_collider({0.1, 1.2, 13.8}));
         Node beam("RailBeam");
         beam.at(0, 0.15, 0).add(mesh(prim_box({0.08, 0.08, 13.8}), kWood));
         rail.child(beam);
         n.child(rail);
     }
     Node end("RailEnd");
-    end.at(0, 0.85, 35.1).add(box_collider({3.2, 1.2, 0.1})).add(mesh(prim_box({3.1, 0.08, 0.08}), kWood));
+    end.layer(kIgnoreRays)
+        .at(0, 0.85, 35.1)
+        .add(box_collider({3.2, 1.2, 0.1}))
+        .add(mesh(prim_box({3.1, 0.08, 0.08}), kWood));
     n.child(end);
     n.child(LampPost("JettyLamp", {-1.2, 0.25, 33.5}));
     n.child(LampPost("ShoreLamp", {-2.4, 0, 16.8}));
@@ -390,7 +409,7 @@ Node Boat() {
         comp("Animator",
              {{"controller", {{"states", J::array({{{"name", "Leave"}, {"clip", "level/boat_leave"}}})}}}})));
     Node hull("Hull");
-    hull.add(mesh_model("level/boat")).add(box_collider({2.2, 0.8, 6.4}, {0, -0.1, 0}));
+    hull.tag("metal").add(mesh_model("level/boat")).add(box_collider({2.2, 0.8, 6.4}, {0, -0.1, 0}));
     boat.child(hull);
     // The places where the parts go, each the child of the marker that its step hides.
     const J ghost = {{"color", "#9fd8ff30"},
@@ -537,7 +556,10 @@ Node ControlRoom() {
     light.child(bulb);
     n.child(light);
     Node hum("Generator");
-    hum.at(-0.6, 0, -19.5).add(mesh_model("level/generator")).add(box_collider({1.2, 1.2, 0.8}, {0, 0.6, 0}));
+    hum.tag("metal")
+        .at(-0.6, 0, -19.5)
+        .add(mesh_model("level/generator"))
+        .add(box_collider({1.2, 1.2, 0.8}, {0, 0.6, 0}));
     n.child(hum);
     n.child(LampPost("DoorLamp", {-2.6, 0, -12.8}, "#ffd9a8"));
     return n;
@@ -549,7 +571,8 @@ Node Tower() {
     for (int sx : {-1, 1})
         for (int sz : {-1, 1}) {
             Node leg("Leg" + std::string(sx < 0 ? "W" : "E") + (sz < 0 ? "S" : "N"));
-            leg.at(1.2 * sx, 6, 1.2 * sz)
+            leg.tag("metal")
+                .at(1.2 * sx, 6, 1.2 * sz)
                 .add(mesh_box({0.22, 12, 0.22}, kMetal))
                 .add(box_collider({0.3, 12, 0.3}));
             n.child(leg);
@@ -563,7 +586,7 @@ Node Tower() {
         n.child(brace2);
     }
     Node deck("Platform");
-    deck.at(0, 12.1, 0).add(mesh(prim_box({3.2, 0.2, 3.2}), kMetal));
+    deck.tag("metal").at(0, 12.1, 0).add(mesh(prim_box({3.2, 0.2, 3.2}), kMetal));
     n.child(deck);
     Node light("TowerLight");
     light.active(false)
@@ -637,14 +660,16 @@ Node FuelShed() {
     n.child(Solid("BackWall", {kFuelShed.x, 1.3, kFuelShed.z - 1.6}, {5, 2.6, 0.2}, mat("#4a3a2c")));
     for (int sx : {-1, 1}) {
         Node post("Post" + std::string(sx < 0 ? "W" : "E"));
-        post.at(kFuelShed.x + 2.4 * sx, 1.3, kFuelShed.z + 1.4)
+        post.tag("wood")
+            .at(kFuelShed.x + 2.4 * sx, 1.3, kFuelShed.z + 1.4)
             .add(mesh_box({0.2, 2.6, 0.2}, kDarkWood))
             .add(box_collider({0.2, 2.6, 0.2}));
         n.child(post);
     }
     n.child(Solid("Roof", {kFuelShed.x, 2.7, kFuelShed.z}, {5.4, 0.2, 3.6}, kRoof));
     Node gen("Generator");
-    gen.at(kFuelShed.x + 1.4, 0, kFuelShed.z - 0.8)
+    gen.tag("metal")
+        .at(kFuelShed.x + 1.4, 0, kFuelShed.z - 0.8)
         .add(mesh_model("level/generator"))
         .add(box_collider({1.2, 1.2, 0.8}, {0, 0.6, 0}));
     n.child(gen);
@@ -813,22 +838,22 @@ Files Templates() {
     Files out;
     auto tree = [](const std::string& model, double radius, double height) {
         Node t("Tree");
-        t.add(mesh_model(model)).add(capsule_collider(radius, height, {0, height / 2, 0}));
+        t.tag("wood").add(mesh_model(model)).add(capsule_collider(radius, height, {0, height / 2, 0}));
         return J{{"root", t.json()}};
     };
     out.push_back({"level/pine", tree("level/pine", 0.3, 5.0)});
     out.push_back({"level/deadtree", tree("level/deadtree", 0.28, 5.0)});
     Node rock("Rock");
-    rock.add(mesh_model("level/rock")).add(box_collider({1.9, 1.1, 1.6}, {0.2, 0.35, 0.1}));
+    rock.tag("concrete").add(mesh_model("level/rock")).add(box_collider({1.9, 1.1, 1.6}, {0.2, 0.35, 0.1}));
     out.push_back({"level/rock", {{"root", rock.json()}}});
     Node bush("Bush");
     bush.add(mesh_model("level/bush"));
     out.push_back({"level/bush", {{"root", bush.json()}}});
     Node crate("Crate");
-    crate.add(mesh_model("level/crate")).add(box_collider({0.9, 0.9, 0.9}, {0, 0.45, 0}));
+    crate.tag("wood").add(mesh_model("level/crate")).add(box_collider({0.9, 0.9, 0.9}, {0, 0.45, 0}));
     out.push_back({"level/crate", {{"root", crate.json()}}});
     Node barrel("Barrel");
-    barrel.add(mesh_model("level/barrel")).add(box_collider({0.64, 0.95, 0.64}, {0, 0.475, 0}));
+    barrel.tag("metal").add(mesh_model("level/barrel")).add(box_collider({0.64, 0.95, 0.64}, {0, 0.475, 0}));
     out.push_back({"level/barrel", {{"root", barrel.json()}}});
 
     // A marker: turns to the player and keeps about the same size on screen.

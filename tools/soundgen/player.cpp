@@ -57,6 +57,35 @@ Sound stepLoop(Rng& r, double len, int steps, StepSpec (*make)(Rng&), double clo
     return s;
 }
 
+// A boot on the planks of a jetty: a hollow thud under the boards, their knock, and the toe after it.
+Sound boardStep(Rng& r, double weight, double gap) {
+    Sound s(kRate, 0.5);
+    mix(s, thump(kRate, 0.22, 105 + 20 * weight, 62, 0.012, 0.05), 0, 0.75 * weight);
+    const double f0 = r.range(170, 220);
+    mix(s, modal(r, kRate, 0.35, modeSet(r, f0, {1.0, 2.31, 3.89, 5.12}, 0.06, 0.04, 0.45), 0.0015), 0,
+        0.45 * weight);
+    mix(s,
+        shapedNoise(r, kRate, 0.05, Filt::Band, Env{{0, 900}, {0.05, 500}}, 1.0,
+                    Env{{0, 1}, {0.01, 0.4}, {0.05, 0}}),
+        0, 0.35);
+    mix(s, modal(r, kRate, 0.25, modeSet(r, f0 * 1.3, {1.0, 2.31, 3.89}, 0.04, 0.04, 0.5), 0.001), gap,
+        0.22 * weight);
+    return s;
+}
+
+// A loop of board steps spaced evenly, alternating feet a little in weight.
+Sound boardLoop(Rng& r, double len, int steps, double weight, double gap, double clothLevel) {
+    Sound s(kRate, len);
+    const double dt = len / steps;
+    for (int k = 0; k < steps; ++k) {
+        const double at = k * dt + r.range(-0.012, 0.012);
+        mixWrap(s, boardStep(r, weight * ((k % 2 == 0) ? 1.0 : 0.88), gap), at, r.range(0.85, 1.0));
+        if (clothLevel > 0) mixWrap(s, cloth(r, kRate, dt * 0.8, 0.8), at - dt * 0.35, clothLevel);
+    }
+    addReverbLoop(s, 0.55, 0.5, 0.1, 0.6);
+    return s;
+}
+
 // Hands and boots on the rungs of a steel ladder.
 Sound rungHit(Rng& r, double f0, bool foot) {
     Sound s(kRate, 0.6);
@@ -215,6 +244,18 @@ void addPlayer(Catalog& c) {
     c.push_back({"player/run_loop.wav", "running: six quick steps with clothing rustle, 2 s seamless loop",
                  true, [](Rng& r) {
                      Sound s = stepLoop(r, 2.0, 6, runStep, 0.12);
+                     finishLoop(s, -2);
+                     return s;
+                 }});
+    c.push_back({"player/walk_wood_loop.wav", "walking on jetty planks: four hollow steps, 2 s seamless loop",
+                 true, [](Rng& r) {
+                     Sound s = boardLoop(r, 2.0, 4, 0.7, 0.07, 0.0);
+                     finishLoop(s, -3);
+                     return s;
+                 }});
+    c.push_back({"player/run_wood_loop.wav", "running on jetty planks: six hard steps, 2 s seamless loop",
+                 true, [](Rng& r) {
+                     Sound s = boardLoop(r, 2.0, 6, 1.0, 0.035, 0.12);
                      finishLoop(s, -2);
                      return s;
                  }});

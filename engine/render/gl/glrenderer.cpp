@@ -300,7 +300,10 @@ struct GlRenderer::Impl {
     GlUiRenderer ui{textures};
 
     unsigned frame_buffer = 0, color_buffer = 0, depth_buffer = 0;
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // the window's or the frame buffer's pixels
+    // The game's screen inside them: its size and its lower left corner (letterboxed in a window
+    // taller than wide, else the whole).
+    int frame_w = 0, frame_h = 0, origin_x = 0, origin_y = 0;
     // The world drawn at a lower render scale, then stretched over the frame under the interface.
     unsigned scaled_buffer = 0, scaled_color = 0, scaled_depth = 0;
     int scaled_width = 0, scaled_height = 0;
@@ -715,20 +718,27 @@ void GlRenderer::Impl::draw(const DrawList& list, bool to_window) {
     effect_buffer = effect_buffers[static_cast<size_t>(frame_slot)];
     stats = Stats{};
     time = Time::time();
+    frame_w = std::max(1, list.screen_width);
+    frame_h = std::max(1, list.screen_height);
+    const int target_w = std::max(frame_w, list.window_width);
+    const int target_h = std::max(frame_h, list.window_height);
     if (to_window) {
-        width = std::max(1, list.screen_width);
-        height = std::max(1, list.screen_height);
+        width = target_w;
+        height = target_h;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     } else {
-        resize(std::max(1, list.screen_width), std::max(1, list.screen_height));
+        resize(target_w, target_h);
         glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
     }
+    origin_x = (width - frame_w) / 2;
+    origin_y = (height - frame_h) / 2;
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
-    // Black where no camera draws; a first camera that fills the screen and clears it makes this
-    // needless.
-    const bool filled = !list.cameras.empty() && list.cameras.front().viewport == math::Vec4(0, 0, 1, 1) &&
+    // Black where no camera draws (and the bars round a letterboxed screen); a first camera that fills
+    // the window and clears it makes this needless.
+    const bool filled = frame_w == width && frame_h == height && !list.cameras.empty() &&
+                        list.cameras.front().viewport == math::Vec4(0, 0, 1, 1) &&
                         (list.cameras.front().clear_flags == CameraClearFlags::Sky ||
                          list.cameras.front().clear_flags == CameraClearFlags::SolidColor);
     if (!filled) {
@@ -745,9 +755,19 @@ void GlRenderer::Impl::draw(const DrawList& list, bool to_window) {
     const int full_width = width, full_height = height;
     const float scale = list.quality.render_scale;
     const bool scaled = scale < 1.0f && !list.cameras.empty();
+    const int full_frame_w = frame_w, full_frame_h = frame_h, full_origin_x = origin_x,
+              full_origin_y = origin_y;
     if (scaled) {
-        width = std::max(1, static_cast<int>(std::lround(static_cast<float>(full_width) * scale)));
-        height = std::max(1, static_cast<int>(std::lround(static_cast<float>(full_height) * scale)));
+        const auto scaled_by = [scale](int v) {
+            return static_cast<int>(std::lround(static_cast<float>(v) * scale));
+        };
+        width = std::max(1, scaled_by(full_width));
+        height = std::max(1, scaled_by(full_height));
+        // The game's screen shrinks with the buffer, letterbox and all.
+        frame_w = std::max(1, scaled_by(full_frame_w));
+        frame_h = std::max(1, scaled_by(full_frame_h));
+        origin_x = scaled_by(full_origin_x);
+        origin_y = scaled_by(full_origin_y);
         bind_scaled(width, height);
         glViewport(0, 0, width, height);
         glClearColor(0, 0, 0, 1);
@@ -764,13 +784,17 @@ void GlRenderer::Impl::draw(const DrawList& list, bool to_window) {
         glBindFramebuffer(GL_FRAMEBUFFER, to_window ? 0 : frame_buffer);
         width = full_width;
         height = full_height;
+        frame_w = full_frame_w;
+        frame_h = full_frame_h;
+        origin_x = full_origin_x;
+        origin_y = full_origin_y;
         glViewport(0, 0, width, height);
     }
 
     glDisable(GL_SCISSOR_TEST);
     if (UiSystem* ui_system = UiSystem::find()) {
-        ui_system->draw_list(math::Vec2(static_cast<float>(width), static_cast<float>(height)), ui_items);
-        ui.draw(ui_items, width, height);
+        ui_system->draw_list(math::Vec2(static_cast<float>(frame_w), static_cast<float>(frame_h)), ui_items);
+        ui.draw(ui_items, frame_w, frame_h, origin_x, origin_y);
         in_use = nullptr;
         stats.interface_items = static_cast<int>(ui_items.size());
         stats.interface_draw_calls = ui.draw_calls();
@@ -785,11 +809,12 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
     const auto fraction = [](float f, int size) {
         return static_cast<int>(std::lround(f * static_cast<float>(size)));
     };
-    const int x = std::clamp(fraction(cam.viewport.x, width), 0, width);
-    const int y = std::clamp(fraction(cam.viewport.y, height), 0, height);
-    const int w = std::clamp(fraction(cam.viewport.z, width), 0, width - x);
-    const int h = std::clamp(fraction(cam.viewport.w, height), 0, height - y);
+    const int fx = std::clamp(fraction(cam.viewport.x, frame_w), 0, frame_w);
+    const int fy = std::clamp(fraction(cam.viewport.y, frame_h), 0, frame_h);
+    const int w = std::clamp(fraction(cam.viewport.z, frame_w), 0, frame_w - fx);
+    const int h = std::clamp(fraction(cam.viewport.w, frame_h), 0, frame_h - fy);
     if (w <= 0 || h <= 0) return;
+    const int x = origin_x + fx, y = origin_y + fy;
     ++view_serial;
     glViewport(x, y, w, h);
     glScissor(x, y, w, h);

@@ -101,7 +101,7 @@ void GlUiRenderer::quad(Look look, unsigned texture, float x0, float y0, float x
     batches_.back().count += 6;
 }
 
-void GlUiRenderer::draw(const std::vector<UiDrawItem>& items, int width, int height) {
+void GlUiRenderer::draw(const std::vector<UiDrawItem>& items, int width, int height, int x, int y) {
     ++frame_;
     draw_calls_ = 0;
     vertices_.clear();
@@ -152,7 +152,7 @@ void GlUiRenderer::draw(const std::vector<UiDrawItem>& items, int width, int hei
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glViewport(0, 0, width, height);
+    glViewport(x, y, width, height);
     // Frames take turns with the buffers, so this one is not written while the software renderer
     // may still be drawing the frame before from it.
     glBindVertexArray(vertex_array_);

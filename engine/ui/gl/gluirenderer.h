@@ -28,8 +28,9 @@ public:
 
     Status init(bool es);
     void release();
-    // Draws over the bound framebuffer of `width` x `height` pixels.
-    void draw(const std::vector<UiDrawItem>& items, int width, int height);
+    // Draws over the part of the bound framebuffer of `width` x `height` pixels whose lower left
+    // corner is at (`x`, `y`).
+    void draw(const std::vector<UiDrawItem>& items, int width, int height, int x = 0, int y = 0);
     int draw_calls() const { return draw_calls_; }
 
 private:
