@@ -15,6 +15,8 @@
 #include "engine/automation/trace.h"
 #include "engine/core/core.h"
 #include "engine/core/wallclock.h"
+#include "engine/platform/assetfiles.h"
+#include "engine/platform/buildinfo.h"
 #include "engine/platform/heaptuning.h"
 #include "engine/storage/prefs.h"
 
@@ -23,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kFirstScene = "Splash";
+constexpr const char* kDemoScript = "demo/demo.script";
 // A headless run's local clock starts here (2026-06-01 20:00 UTC, a summer night), so date rules repeat.
 constexpr double kHeadlessEpoch = 1780344000.0;
 
@@ -46,6 +49,17 @@ engine::Status check_data_dir(const fs::path& dir) {
     return engine::Status::ok();
 }
 
+// The assets come from NS_ASSETS, the source tree (a development build) or the installed archive.
+engine::Status mount_assets() {
+    std::string why;
+    const fs::path source = engine::AssetFiles::find_default(&why);
+    if (source.empty()) return engine::Status::fail(why);
+    if (engine::Status s = engine::AssetFiles::mount(source); !s) return s;
+    if (engine::AssetFiles::list("scenes", ".json").empty())
+        return engine::Status::fail(source.string() + ": no assets with scenes there");
+    return engine::Status::ok();
+}
+
 bool display_available() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -54,7 +68,7 @@ bool display_available() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char* argv[]) {
     engine::tune_heap_for_frames();
     std::vector<std::string> args(argv + 1, argv + argc);
     app::Options opt;
@@ -65,25 +79,28 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const fs::path assets = engine::Assets::root();
-    if (!fs::is_directory(assets / "scenes")) return fail(assets.string() + ": no assets folder with scenes");
-
-    if (opt.demo) {
-        if (opt.script.empty()) opt.script = (assets / "demo" / "demo.script").string();
-        if (!display_available()) opt.headless = true;
+    if (opt.version) {
+        std::printf("%s\n", engine::BuildInfo::line().c_str());
+        return 0;
     }
+
+    if (engine::Status s = mount_assets(); !s) return fail(s.message());
+
+    if (opt.demo && !display_available()) opt.headless = true;
     if (!opt.headless && !app::windowed_available())
         return fail("this build cannot open a window here; run with --headless (or --demo)");
 
     // Every input is checked before anything runs or is written.
     engine::Script script;
-    if (!opt.script.empty()) {
-        engine::Status s = engine::Script::load(opt.script, &script);
+    const bool scripted = !opt.script.empty() || opt.demo;
+    if (scripted) {
+        engine::Status s = opt.script.empty() ? engine::Script::load_asset(kDemoScript, &script)
+                                              : engine::Script::load(opt.script, &script);
         if (!s) return fail(s.message());
     }
     std::string first = opt.scene.empty() ? kFirstScene : opt.scene;
-    if (!fs::is_regular_file(assets / "scenes" / (first + ".json")))
-        return fail("--scene: there is no scene '" + first + "' (" + (assets / "scenes").string() + ")");
+    if (!engine::AssetFiles::check_name(first) || !engine::AssetFiles::exists("scenes/" + first + ".json"))
+        return fail("--scene: there is no scene '" + first + "' (" + engine::AssetFiles::label("scenes") + ")");
     if (engine::Status s = engine::validate_all_assets(); !s) return fail(s.message());
     fs::path data_dir = opt.data_dir.empty() ? fs::path(app::default_data_dir()) : fs::path(opt.data_dir);
     if (engine::Status s = check_data_dir(data_dir); !s) return fail(s.message());
@@ -113,7 +130,7 @@ int main(int argc, char** argv) {
         engine::Engine eng(cfg);
         engine::install_core_script_commands();
         engine::ScriptRunner* runner = nullptr;
-        if (!opt.script.empty()) runner = eng.add_system(std::make_unique<engine::ScriptRunner>(script));
+        if (scripted) runner = eng.add_system(std::make_unique<engine::ScriptRunner>(script));
         engine::Status s = app::install_systems(eng, opt);
         if (s) s = eng.load_first_scene(first);
         if (!s) {

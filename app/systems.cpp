@@ -28,7 +28,7 @@ engine::AnalyticsOptions analytics_options(const engine::EngineConfig& cfg) {
     engine::AnalyticsOptions a;
     a.data_dir = cfg.data_dir;
     engine::Json doc;
-    if (engine::read_json_file(engine::Assets::file("settings/analytics.json"), &doc) && doc.is_object()) {
+    if (engine::read_json_asset("settings/analytics.json", &doc) && doc.is_object()) {
         if (doc.contains("endpoint") && doc["endpoint"].is_string())
             a.endpoint = doc["endpoint"].get<std::string>();
         if (doc.contains("max_queued") && doc["max_queued"].is_number_unsigned())

@@ -87,7 +87,8 @@ void Dispatcher::run_due(double now) {
         for (auto& [t, e] : entries_)
             if (e.due <= now + 1e-9) due.emplace_back(e.due, t);
         std::sort(due.begin(), due.end());
-        for (auto& [when, t] : due) {
+        for (const auto& entry : due) {
+            const Ticket t = entry.second;  // a plain variable: lambdas capture it on every compiler
             auto it = entries_.find(t);
             if (!it->second.done) {
                 if (!repeatable_) continue;  // a windowed run takes it when it is ready

@@ -4,28 +4,20 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/core/assets.h"
+#include "engine/platform/assetfiles.h"
 
 namespace engine {
 
 std::string asset_label(const std::filesystem::path& file) {
-    std::error_code ec;
-    auto rel = std::filesystem::relative(file, Assets::root().parent_path(), ec);
-    if (ec || rel.empty() || rel.native().rfind("..", 0) == 0) return file.string();
-    return rel.string();
+    if (file.is_relative()) return AssetFiles::label(file.generic_string());
+    return file.string();
 }
 
-Status read_json_file(const std::filesystem::path& path, nlohmann::json* out) {
-    std::ifstream in(path);
-    std::string label = asset_label(path);
-    if (!in) return Status::fail(label + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
+Status parse_json_text(const std::string& text, const std::string& label, nlohmann::json* out) {
     try {
-        *out = nlohmann::json::parse(ss.str());
+        *out = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         // nlohmann reports a byte offset; turn it into a line number.
-        std::string text = ss.str();
         size_t pos = std::min(static_cast<size_t>(e.byte), text.size());
         int line =
             1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(pos), '\n'));
@@ -35,6 +27,21 @@ Status read_json_file(const std::filesystem::path& path, nlohmann::json* out) {
         return Status::fail(label + ":" + std::to_string(line) + ": malformed JSON: " + what);
     }
     return Status::ok();
+}
+
+Status read_json_asset(std::string_view name, nlohmann::json* out) {
+    std::string text;
+    if (Status s = AssetFiles::read(name, &text); !s) return s;
+    return parse_json_text(text, AssetFiles::label(name), out);
+}
+
+Status read_json_file(const std::filesystem::path& path, nlohmann::json* out) {
+    std::ifstream in(path, std::ios::binary);
+    std::string label = path.string();
+    if (!in) return Status::fail(label + ": cannot be read");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parse_json_text(ss.str(), label, out);
 }
 
 }  // namespace engine

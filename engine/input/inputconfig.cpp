@@ -111,14 +111,15 @@ Status InputConfig::load(const std::filesystem::path& file, InputConfig* out) {
     Json doc;
     Status s = read_json_file(file, &doc);
     if (!s) return s;
-    std::error_code ec;
-    auto rel = std::filesystem::relative(file, Assets::root().parent_path(), ec);
-    std::string label = ec || rel.empty() || rel.native().rfind("..", 0) == 0 ? file.string() : rel.string();
-    return parse(doc, label, out);
+    return parse(doc, file.string(), out);
 }
 
 Status InputConfig::load_bundled(InputConfig* out) {
-    return load(Assets::file("settings/input.json"), out);
+    constexpr const char* kBundled = "settings/input.json";
+    Json doc;
+    Status s = read_json_asset(kBundled, &doc);
+    if (!s) return s;
+    return parse(doc, asset_label(kBundled), out);
 }
 
 }  // namespace engine

@@ -5,12 +5,14 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "levelgen.h"
 
 namespace lg {
 void WriteIcons(const std::string& dir);
+void WriteAppIcon(const std::string& file);
 }
 
 int main(int argc, char** argv) {
@@ -26,6 +28,8 @@ int main(int argc, char** argv) {
             lg::write_json(assets + "/templates/" + name + ".json", doc);
         for (const auto& [name, doc] : lg::Anims()) lg::write_json(assets + "/anims/" + name + ".json", doc);
         lg::WriteIcons(assets + "/sprites/level");
+        std::filesystem::create_directories(assets + "/icons");
+        lg::WriteAppIcon(assets + "/icons/nightshore.png");
         lg::write_json(assets + "/scenes/GamePlay.json", lg::Scene());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "levelgen: %s\n", e.what());
