@@ -16,6 +16,7 @@ namespace {
 std::mutex g_mutex;
 fs::path g_source;
 bool g_archive = false;
+bool g_chosen = false;  // mount was called: no default source is mounted behind its back
 
 const char* physfs_error() {
     return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
@@ -37,6 +38,8 @@ fs::path executable_dir() {
     if (!base) return {};
     fs::path dir(base);
     SDL_free(base);
+    // SDL ends the folder with a separator: "/usr/bin/" has no file name and its parent is itself.
+    if (!dir.has_filename()) dir = dir.parent_path();
     return dir;
 }
 
@@ -61,7 +64,7 @@ Status mount_locked(const fs::path& source) {
 
 void ensure_mounted() {
     std::lock_guard lock(g_mutex);
-    if (!g_source.empty()) return;
+    if (!g_source.empty() || g_chosen) return;
     std::string why;
     fs::path found = AssetFiles::find_default(&why);
     if (!found.empty()) mount_locked(found);
@@ -89,6 +92,7 @@ void list_into(const std::string& folder, std::string_view extension, std::vecto
 
 Status AssetFiles::mount(const fs::path& source) {
     std::lock_guard lock(g_mutex);
+    g_chosen = true;
     return mount_locked(source);
 }
 

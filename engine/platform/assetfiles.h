@@ -24,7 +24,8 @@ namespace engine {
 
 class AssetFiles {
 public:
-    // Makes `source` (a folder or an archive) the only place assets come from.
+    // Makes `source` (a folder or an archive) the only place assets come from; when it cannot be
+    // opened there is no source at all (every read fails), never a default one.
     static Status mount(const std::filesystem::path& source);
     // The source in use; the default one is mounted on first use.
     static const std::filesystem::path& source();

@@ -64,6 +64,10 @@ void DesktopFixture::SetUp() {
     std::string error;
     window_ = engine::Window::open(wo, &error);
     if (!window_) GTEST_SKIP() << "no OpenGL context can be made here: " << error;
+    // A run asked for one kind of context (NS_GL=es: the phone's OpenGL ES 3.0) tests only in that kind.
+    if (const char* gl = std::getenv("NS_GL"); gl && *gl) {
+        ASSERT_EQ(window_->context_kind(), std::string(gl) == "es" ? "OpenGL ES 3.0" : "OpenGL 3.3 core");
+    }
 
     assets_ = std::make_unique<nstest::TempDir>();
     const fs::path source = fs::path(NS_SOURCE_DIR);

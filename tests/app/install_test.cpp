@@ -1,0 +1,107 @@
+// The installed game: `cmake --install` to a fresh prefix, then runs with the source tree and the
+// build folder out of reach (an empty file system mounted over them in a private mount namespace),
+// from another folder. The demo's trace must be the development build's, byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "support/enginefixture.h"
+#include "support/run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs `command` (a shell line) where the source tree and the build folder are empty folders;
+// nullopt-like status -1 with the reason in `err` when this machine cannot make such a namespace.
+nstest::RunResult run_without_sources(const std::string& command) {
+    const std::string hide = "mount -t tmpfs none '" + std::string(NS_SOURCE_DIR) + "' && " +
+                             "{ [ ! -d '" NS_BUILD_DIR "' ] || mount -t tmpfs none '" NS_BUILD_DIR "'; } && " +
+                             "[ ! -e '" NS_SOURCE_DIR "/assets' ] && [ ! -e '" NS_BUILD_DIR "/nightshore' ] && ";
+    return nstest::run_program("unshare", {"--user", "--map-root-user", "--mount", "sh", "-c",
+                                           "unset NS_ASSETS; " + hide + command});
+}
+
+bool namespaces_work() {
+    return nstest::run_program("unshare", {"--user", "--map-root-user", "--mount", "true"}).status == 0;
+}
+
+std::string demo_line(const fs::path& exe, const fs::path& dir, const std::string& name) {
+    return "cd '" + dir.string() + "' && '" + exe.string() + "' --demo --headless --data-dir '" +
+           (dir / (name + "-data")).string() + "' --trace '" + (dir / (name + ".trace")).string() + "'";
+}
+
+class Installed : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!namespaces_work()) GTEST_SKIP() << "no user and mount namespaces here (unshare failed)";
+        prefix_ = tmp_.path() / "prefix";
+        auto r = nstest::run_program(NS_CMAKE, {"--install", NS_BUILD_DIR, "--prefix", prefix_.string()});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        // The development build's own run of the demo is the reference.
+        auto dev = nstest::run_nightshore({"--demo", "--headless", "--data-dir", (tmp_.path() / "dev-data").string(),
+                                           "--trace", (tmp_.path() / "dev.trace").string()});
+        ASSERT_EQ(dev.status, 0) << dev.err;
+        reference_ = nstest::read_file(tmp_.path() / "dev.trace");
+        ASSERT_FALSE(reference_.empty());
+        fs::create_directories(tmp_.path() / "elsewhere");
+    }
+
+    nstest::TempDir tmp_;
+    fs::path prefix_;
+    std::string reference_;
+};
+
+TEST_F(Installed, ThePrefixHoldsTheProgramItsPackageADesktopEntryAndTheIcon) {
+    for (const char* f : {"bin/nightshore", "share/nightshore/nightshore.pak", "share/applications/nightshore.desktop",
+                          "share/icons/hicolor/256x256/apps/nightshore.png"})
+        EXPECT_TRUE(fs::is_regular_file(prefix_ / f)) << f;
+    const std::string entry = nstest::read_file(prefix_ / "share/applications/nightshore.desktop");
+    EXPECT_NE(entry.find("Exec=nightshore"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Icon=nightshore"), std::string::npos) << entry;
+}
+
+TEST_F(Installed, PlaysTheDemoWithTheSourceAndBuildOutOfReach) {
+    const fs::path dir = tmp_.path() / "elsewhere";
+    auto r = run_without_sources(demo_line(prefix_ / "bin/nightshore", dir, "installed"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("the run ends"), std::string::npos) << r.out;
+    EXPECT_EQ(nstest::read_file(dir / "installed.trace"), reference_);
+}
+
+TEST_F(Installed, ACopiedProgramReadsThePackageBesideIt) {
+    // No assets folder anywhere: only the program and its archive, in a folder of their own.
+    const fs::path dir = tmp_.path() / "copy";
+    fs::create_directories(dir);
+    fs::copy_file(prefix_ / "bin/nightshore", dir / "nightshore");
+    fs::copy_file(prefix_ / "share/nightshore/nightshore.pak", dir / "nightshore.pak");
+    auto r = run_without_sources(demo_line(dir / "nightshore", tmp_.path() / "elsewhere", "copied"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(nstest::read_file(tmp_.path() / "elsewhere/copied.trace"), reference_);
+}
+
+TEST_F(Installed, WithoutItsPackageTheProgramSaysWhereItLooked) {
+    fs::remove(prefix_ / "share/nightshore/nightshore.pak");
+    auto r = run_without_sources("'" + (prefix_ / "bin/nightshore").string() + "' --headless --frames 1");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("nightshore.pak"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("NS_ASSETS"), std::string::npos) << r.err;
+}
+
+TEST(Version, NamesTheProgramItsVersionAndTheCommit) {
+    auto r = nstest::run_nightshore({"--version"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.out_lines().size(), 1u) << r.out;
+    EXPECT_EQ(r.out_lines()[0].rfind(std::string("nightshore ") + NS_PROJECT_VERSION, 0), 0u) << r.out;
+    // Built from a git checkout, the commit is named; the same as the tree's.
+    auto git = nstest::run_program("git", {"-C", NS_SOURCE_DIR, "rev-parse", "--short=10", "HEAD"});
+    if (git.status == 0 && !git.out_lines().empty())
+        EXPECT_NE(r.out.find("(commit " + git.out_lines()[0]), std::string::npos) << r.out;
+    else
+        EXPECT_TRUE(std::regex_match(r.out_lines()[0], std::regex(R"(nightshore [0-9.]+)"))) << r.out;
+}
+
+}  // namespace
