@@ -100,7 +100,8 @@ int main(int argc, char* argv[]) {
     }
     std::string first = opt.scene.empty() ? kFirstScene : opt.scene;
     if (!engine::AssetFiles::check_name(first) || !engine::AssetFiles::exists("scenes/" + first + ".json"))
-        return fail("--scene: there is no scene '" + first + "' (" + engine::AssetFiles::label("scenes") + ")");
+        return fail("--scene: there is no scene '" + first + "' (" + engine::AssetFiles::label("scenes") +
+                    ")");
     if (engine::Status s = engine::validate_all_assets(); !s) return fail(s.message());
     fs::path data_dir = opt.data_dir.empty() ? fs::path(app::default_data_dir()) : fs::path(opt.data_dir);
     if (engine::Status s = check_data_dir(data_dir); !s) return fail(s.message());

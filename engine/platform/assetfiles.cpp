@@ -115,7 +115,8 @@ fs::path AssetFiles::find_default(std::string* why) {
     if (same_folder(exe, NS_BUILD_DIR) && fs::is_directory(fs::path(NS_SOURCE_DIR) / "assets", ec))
         return fs::path(NS_SOURCE_DIR) / "assets";
 #endif
-    const fs::path candidates[] = {exe / "nightshore.pak", exe.parent_path() / "share/nightshore/nightshore.pak"};
+    const fs::path candidates[] = {exe / "nightshore.pak",
+                                   exe.parent_path() / "share/nightshore/nightshore.pak"};
     for (const fs::path& c : candidates)
         if (!exe.empty() && fs::is_regular_file(c, ec)) return c;
     if (why)

@@ -88,9 +88,9 @@ void set_icon(SDL_Window* window) {
     if (!AssetFiles::exists(kIconAsset) || !AssetFiles::read(kIconAsset, &bytes)) return;
     auto icon = Sprite::decode(kIconAsset, bytes, &error);
     if (!icon) return;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint8_t*>(icon->pixels().data()), icon->width(), icon->height(), 32, icon->width() * 4,
-        SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon->pixels().data()), icon->width(),
+                                           icon->height(), 32, icon->width() * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return;
     SDL_SetWindowIcon(window, s);
     SDL_FreeSurface(s);

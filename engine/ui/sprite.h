@@ -17,7 +17,7 @@ class Sprite {
 public:
     const std::string& name() const { return name_; }
     const std::filesystem::path& file() const { return file_; }  // the asset's file in the package
-    int width() const { return width_; }  // pixels
+    int width() const { return width_; }                         // pixels
     int height() const { return height_; }
 
     // RGBA, 8 bits a channel, rows from the top; empty if the file can no longer be read.

@@ -18,9 +18,10 @@ namespace fs = std::filesystem;
 // Runs `command` (a shell line) where the source tree and the build folder are empty folders;
 // nullopt-like status -1 with the reason in `err` when this machine cannot make such a namespace.
 nstest::RunResult run_without_sources(const std::string& command) {
-    const std::string hide = "mount -t tmpfs none '" + std::string(NS_SOURCE_DIR) + "' && " +
-                             "{ [ ! -d '" NS_BUILD_DIR "' ] || mount -t tmpfs none '" NS_BUILD_DIR "'; } && " +
-                             "[ ! -e '" NS_SOURCE_DIR "/assets' ] && [ ! -e '" NS_BUILD_DIR "/nightshore' ] && ";
+    const std::string hide =
+        "mount -t tmpfs none '" + std::string(NS_SOURCE_DIR) + "' && " +
+        "{ [ ! -d '" NS_BUILD_DIR "' ] || mount -t tmpfs none '" NS_BUILD_DIR "'; } && " +
+        "[ ! -e '" NS_SOURCE_DIR "/assets' ] && [ ! -e '" NS_BUILD_DIR "/nightshore' ] && ";
     return nstest::run_program("unshare", {"--user", "--map-root-user", "--mount", "sh", "-c",
                                            "unset NS_ASSETS; " + hide + command});
 }
@@ -42,8 +43,9 @@ protected:
         auto r = nstest::run_program(NS_CMAKE, {"--install", NS_BUILD_DIR, "--prefix", prefix_.string()});
         ASSERT_EQ(r.status, 0) << r.out << r.err;
         // The development build's own run of the demo is the reference.
-        auto dev = nstest::run_nightshore({"--demo", "--headless", "--data-dir", (tmp_.path() / "dev-data").string(),
-                                           "--trace", (tmp_.path() / "dev.trace").string()});
+        auto dev =
+            nstest::run_nightshore({"--demo", "--headless", "--data-dir", (tmp_.path() / "dev-data").string(),
+                                    "--trace", (tmp_.path() / "dev.trace").string()});
         ASSERT_EQ(dev.status, 0) << dev.err;
         reference_ = nstest::read_file(tmp_.path() / "dev.trace");
         ASSERT_FALSE(reference_.empty());
@@ -56,8 +58,9 @@ protected:
 };
 
 TEST_F(Installed, ThePrefixHoldsTheProgramItsPackageADesktopEntryAndTheIcon) {
-    for (const char* f : {"bin/nightshore", "share/nightshore/nightshore.pak", "share/applications/nightshore.desktop",
-                          "share/icons/hicolor/256x256/apps/nightshore.png"})
+    for (const char* f :
+         {"bin/nightshore", "share/nightshore/nightshore.pak", "share/applications/nightshore.desktop",
+          "share/icons/hicolor/256x256/apps/nightshore.png"})
         EXPECT_TRUE(fs::is_regular_file(prefix_ / f)) << f;
     const std::string entry = nstest::read_file(prefix_ / "share/applications/nightshore.desktop");
     EXPECT_NE(entry.find("Exec=nightshore"), std::string::npos) << entry;

@@ -33,11 +33,20 @@ TEST(AssetNames, OnlyRelativeNamesInsideTheSourcePass) {
         bool ok;
     };
     const Case cases[] = {
-        {"scenes/MainMenu.json", true}, {"sounds/shot.wav", true},   {"a", true},
-        {"", false},                    {"/etc/passwd", false},      {"../secret", false},
-        {"scenes/../../x", false},      {"scenes/./x.json", false},  {"scenes//x.json", false},
-        {"scenes/", false},             {"scenes\\x.json", false},   {"C:/x", false},
-        {"..", false},                  {"scenes/..", false},
+        {"scenes/MainMenu.json", true},
+        {"sounds/shot.wav", true},
+        {"a", true},
+        {"", false},
+        {"/etc/passwd", false},
+        {"../secret", false},
+        {"scenes/../../x", false},
+        {"scenes/./x.json", false},
+        {"scenes//x.json", false},
+        {"scenes/", false},
+        {"scenes\\x.json", false},
+        {"C:/x", false},
+        {"..", false},
+        {"scenes/..", false},
     };
     for (const Case& c : cases) {
         engine::Status s = AssetFiles::check_name(c.name);
@@ -63,7 +72,8 @@ TEST_F(AssetSource, TheArchiveHoldsWhatTheFolderHolds) {
     EXPECT_EQ(menu, nstest::read_file(kSourceAssets / "scenes/MainMenu.json"));
     EXPECT_NE(std::find(scenes.begin(), scenes.end(), "scenes/GamePlay.json"), scenes.end());
     // Nested folders are listed with their path, and only files with the extension asked for.
-    EXPECT_NE(std::find(templates.begin(), templates.end(), "templates/services/Services.json"), templates.end());
+    EXPECT_NE(std::find(templates.begin(), templates.end(), "templates/services/Services.json"),
+              templates.end());
     for (const auto& t : templates) EXPECT_EQ(t.substr(t.size() - 5), ".json") << t;
 
     ASSERT_TRUE(AssetFiles::mount(kPackage));
@@ -96,7 +106,8 @@ TEST_F(AssetSource, FaultsNameTheAssetAndTheSource) {
     EXPECT_EQ(missing.message(), top + "/settings/none.json: cannot be read");
     nlohmann::json doc;
     engine::Status broken = engine::read_json_asset("settings/broken.json", &doc);
-    EXPECT_EQ(broken.message().rfind(top + "/settings/broken.json:3: malformed JSON", 0), 0u) << broken.message();
+    EXPECT_EQ(broken.message().rfind(top + "/settings/broken.json:3: malformed JSON", 0), 0u)
+        << broken.message();
     std::string error;
     EXPECT_EQ(AssetFiles::map("empty.bin", &error), nullptr);
     EXPECT_NE(error.find("empty.bin: is empty"), std::string::npos) << error;
@@ -106,7 +117,8 @@ TEST_F(AssetSource, FaultsNameTheAssetAndTheSource) {
     EXPECT_FALSE(gone);
     EXPECT_NE(gone.message().find("no-such.pak"), std::string::npos) << gone.message();
     EXPECT_FALSE(AssetFiles::exists("settings/broken.json"));
-    EXPECT_FALSE(AssetFiles::exists("scenes/MainMenu.json")) << "a failed mount falls back to no other source";
+    EXPECT_FALSE(AssetFiles::exists("scenes/MainMenu.json"))
+        << "a failed mount falls back to no other source";
 }
 
 }  // namespace

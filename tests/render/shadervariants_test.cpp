@@ -28,12 +28,14 @@ TEST(ShaderVariants, TheRendererAsksOnlyForVariantsInTheList) {
     for (int bits = 0; bits < 32; ++bits)
         for (int others = 0; others <= 7; ++others) {
             ShaderVariants::Surface s;
-            s.textured = bits & 1, s.unlit = bits & 2, s.vertex_lit = bits & 4, s.sun = bits & 8, s.flat = bits & 16;
+            s.textured = bits & 1, s.unlit = bits & 2, s.vertex_lit = bits & 4, s.sun = bits & 8,
+            s.flat = bits & 16;
             s.others = others;
             s.spots = others / 2;
             s.fog = others % 4;
             const ShaderVariants::Surface n = ShaderVariants::normalised(s);
-            EXPECT_TRUE(listed.count(ShaderVariants::surface_defines(n))) << ShaderVariants::surface_defines(n);
+            EXPECT_TRUE(listed.count(ShaderVariants::surface_defines(n)))
+                << ShaderVariants::surface_defines(n);
             // The rules the renderer relies on.
             if (s.unlit) {
                 EXPECT_EQ(n.others + (n.sun ? 1 : 0), 0);

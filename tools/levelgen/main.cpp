@@ -13,7 +13,7 @@
 namespace lg {
 void WriteIcons(const std::string& dir);
 void WriteAppIcon(const std::string& file);
-}
+}  // namespace lg
 
 int main(int argc, char** argv) {
     if (argc != 2) {

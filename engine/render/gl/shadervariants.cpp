@@ -54,7 +54,8 @@ std::vector<ShaderVariants::Program> ShaderVariants::all() {
         {"effect", glshaders::kEffectVertex, glshaders::kEffectFragment, ""},
         {"interface-solid", glshaders::kInterfaceVertex, glshaders::kInterfaceFragment, "#define NS_SOLID\n"},
         {"interface-image", glshaders::kInterfaceVertex, glshaders::kInterfaceFragment, ""},
-        {"interface-glyphs", glshaders::kInterfaceVertex, glshaders::kInterfaceFragment, "#define NS_GLYPHS\n"},
+        {"interface-glyphs", glshaders::kInterfaceVertex, glshaders::kInterfaceFragment,
+         "#define NS_GLYPHS\n"},
     };
     std::set<std::string> seen;
     for (int bits = 0; bits < 32; ++bits)
@@ -73,7 +74,8 @@ std::vector<ShaderVariants::Program> ShaderVariants::all() {
                     s.fog = fog;
                     std::string defines = surface_defines(normalised(s));
                     if (!seen.insert(defines).second) continue;
-                    out.push_back({"surface", glshaders::kSurfaceVertex, glshaders::kSurfaceFragment, defines});
+                    out.push_back(
+                        {"surface", glshaders::kSurfaceVertex, glshaders::kSurfaceFragment, defines});
                 }
     return out;
 }
