@@ -107,4 +107,16 @@ TEST(Version, NamesTheProgramItsVersionAndTheCommit) {
         EXPECT_TRUE(std::regex_match(r.out_lines()[0], std::regex(R"(nightshore [0-9.]+)"))) << r.out;
 }
 
+TEST(Version, TheSplashShowsIt) {
+    nstest::TempDir dir;
+    const auto script = dir.write("probe.script", "0.1 probe Version Text.text\n");
+    auto r = nstest::run_nightshore({"--headless", "--script", script.string(), "--data-dir",
+                                     (dir.path() / "data").string(), "--trace", (dir.path() / "t").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto probes = nstest::only(nstest::read_trace((dir.path() / "t").string()), "probe");
+    ASSERT_EQ(probes.size(), 1u);
+    EXPECT_TRUE(probes[0]["visible"].get<bool>());
+    EXPECT_EQ(probes[0]["fields"]["Text.text"], nstest::run_nightshore({"--version"}).out_lines().at(0));
+}
+
 }  // namespace
