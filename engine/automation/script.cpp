@@ -1,7 +1,5 @@
 #include "engine/automation/script.h"
 
-#include "engine/platform/assetfiles.h"
-
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -196,12 +194,6 @@ Status Script::load(const std::string& path, Script* out) {
     std::stringstream ss;
     ss << in.rdbuf();
     return parse(ss.str(), path, out);
-}
-
-Status Script::load_asset(const std::string& name, Script* out) {
-    std::string text;
-    if (Status s = AssetFiles::read(name, &text); !s) return s;
-    return parse(text, AssetFiles::label(name), out);
 }
 
 void ScriptCommands::set(const std::string& name, Handler handler) {

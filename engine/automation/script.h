@@ -36,8 +36,6 @@ public:
     // Parses a script; the message names the file, the line and what is wrong.
     static Status parse(const std::string& text, const std::string& file, Script* out);
     static Status load(const std::string& path, Script* out);
-    // A script of the game's package ("demo/demo.script").
-    static Status load_asset(const std::string& name, Script* out);
     const std::vector<ScriptCommand>& commands() const { return commands_; }
     // Unscaled time of the last command.
     double end_time() const { return commands_.empty() ? 0.0 : commands_.back().time; }

@@ -35,26 +35,49 @@ std::string demo_line(const fs::path& exe, const fs::path& dir, const std::strin
            (dir / (name + "-data")).string() + "' --trace '" + (dir / (name + ".trace")).string() + "'";
 }
 
+// One installation (stripped, as packagers install) for the suite, and the development build's own
+// run of the demo as the reference.
 class Installed : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() {
+        tmp_ = new nstest::TempDir();
+        prefix_ = tmp_->path() / "prefix";
+        installed_ = nstest::run_program(
+            NS_CMAKE, {"--install", NS_BUILD_DIR, "--prefix", prefix_.string(), "--strip"});
+        auto dev = nstest::run_nightshore({"--demo", "--headless", "--data-dir",
+                                           (tmp_->path() / "dev-data").string(), "--trace",
+                                           (tmp_->path() / "dev.trace").string()});
+        if (dev.status == 0) reference_ = nstest::read_file(tmp_->path() / "dev.trace");
+        fs::create_directories(tmp_->path() / "elsewhere");
+    }
+    static void TearDownTestSuite() {
+        delete tmp_;
+        tmp_ = nullptr;
+    }
     void SetUp() override {
+        ASSERT_EQ(installed_.status, 0) << installed_.out << installed_.err;
+        ASSERT_FALSE(reference_.empty()) << "the development build's demo run failed";
         if (!namespaces_work()) GTEST_SKIP() << "no user and mount namespaces here (unshare failed)";
-        prefix_ = tmp_.path() / "prefix";
-        auto r = nstest::run_program(NS_CMAKE, {"--install", NS_BUILD_DIR, "--prefix", prefix_.string()});
-        ASSERT_EQ(r.status, 0) << r.out << r.err;
-        // The development build's own run of the demo is the reference.
-        auto dev =
-            nstest::run_nightshore({"--demo", "--headless", "--data-dir", (tmp_.path() / "dev-data").string(),
-                                    "--trace", (tmp_.path() / "dev.trace").string()});
-        ASSERT_EQ(dev.status, 0) << dev.err;
-        reference_ = nstest::read_file(tmp_.path() / "dev.trace");
-        ASSERT_FALSE(reference_.empty());
-        fs::create_directories(tmp_.path() / "elsewhere");
+    }
+    // A folder of its own holding the installed program and, if asked, its package beside it
+    // (linked, not copied, where the file system can).
+    static fs::path program_alone(const std::string& name, bool with_package) {
+        const fs::path dir = tmp_->path() / name;
+        fs::create_directories(dir);
+        link_or_copy(prefix_ / "bin/nightshore", dir / "nightshore");
+        if (with_package) link_or_copy(prefix_ / "share/nightshore/nightshore.pak", dir / "nightshore.pak");
+        return dir / "nightshore";
+    }
+    static void link_or_copy(const fs::path& from, const fs::path& to) {
+        std::error_code ec;
+        fs::create_hard_link(from, to, ec);
+        if (ec) fs::copy_file(from, to);
     }
 
-    nstest::TempDir tmp_;
-    fs::path prefix_;
-    std::string reference_;
+    static inline nstest::TempDir* tmp_ = nullptr;
+    static inline fs::path prefix_;
+    static inline nstest::RunResult installed_;
+    static inline std::string reference_;
 };
 
 TEST_F(Installed, ThePrefixHoldsTheProgramItsPackageADesktopEntryAndTheIcon) {
@@ -68,7 +91,7 @@ TEST_F(Installed, ThePrefixHoldsTheProgramItsPackageADesktopEntryAndTheIcon) {
 }
 
 TEST_F(Installed, PlaysTheDemoWithTheSourceAndBuildOutOfReach) {
-    const fs::path dir = tmp_.path() / "elsewhere";
+    const fs::path dir = tmp_->path() / "elsewhere";
     auto r = run_without_sources(demo_line(prefix_ / "bin/nightshore", dir, "installed"));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("the run ends"), std::string::npos) << r.out;
@@ -77,18 +100,14 @@ TEST_F(Installed, PlaysTheDemoWithTheSourceAndBuildOutOfReach) {
 
 TEST_F(Installed, ACopiedProgramReadsThePackageBesideIt) {
     // No assets folder anywhere: only the program and its archive, in a folder of their own.
-    const fs::path dir = tmp_.path() / "copy";
-    fs::create_directories(dir);
-    fs::copy_file(prefix_ / "bin/nightshore", dir / "nightshore");
-    fs::copy_file(prefix_ / "share/nightshore/nightshore.pak", dir / "nightshore.pak");
-    auto r = run_without_sources(demo_line(dir / "nightshore", tmp_.path() / "elsewhere", "copied"));
+    auto r =
+        run_without_sources(demo_line(program_alone("copy", true), tmp_->path() / "elsewhere", "copied"));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(nstest::read_file(tmp_.path() / "elsewhere/copied.trace"), reference_);
+    EXPECT_EQ(nstest::read_file(tmp_->path() / "elsewhere/copied.trace"), reference_);
 }
 
 TEST_F(Installed, WithoutItsPackageTheProgramSaysWhereItLooked) {
-    fs::remove(prefix_ / "share/nightshore/nightshore.pak");
-    auto r = run_without_sources("'" + (prefix_ / "bin/nightshore").string() + "' --headless --frames 1");
+    auto r = run_without_sources("'" + program_alone("alone", false).string() + "' --headless --frames 1");
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find("nightshore.pak"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("NS_ASSETS"), std::string::npos) << r.err;
