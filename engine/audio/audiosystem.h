@@ -49,6 +49,8 @@ private:
     bool listener_paused_ = false;  // AudioListener::set_pause
     bool app_paused_ = false;       // Engine::set_application_paused
     float volume_ = 1;              // AudioListener::set_volume
+    float music_volume_ = 1;        // AudioListener::set_music_volume
+    float effects_volume_ = 1;      // AudioListener::set_effects_volume
     std::vector<AudioSource*> sources_;
     std::vector<AudioListener*> listeners_;
     bool listener_sent_ = false;

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
         lg::WriteIcons(assets + "/sprites/level");
         std::filesystem::create_directories(assets + "/icons");
         lg::WriteAppIcon(assets + "/icons/nightshore.png");
+        lg::write_json(assets + "/templates/ui/settings.json", lg::SettingsTemplate());
         lg::write_json(assets + "/scenes/GamePlay.json", lg::Scene());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "levelgen: %s\n", e.what());
