@@ -189,7 +189,9 @@ Status InputConfig::apply_override(const Json& doc, const std::string& label, co
                 if (!buttons.count(b))
                     return at_line(label, text, key, where + ": '" + b + "' is not one of the buttons");
             // Key names are matched without regard to case: the player's spelling replaces ours.
-            std::erase_if(cfg.keys, [&](const auto& e) { return lower(e.first) == lower(key); });
+            // (a plain copy of the key: lambdas capture it on every compiler)
+            const std::string spelled = lower(key);
+            std::erase_if(cfg.keys, [&spelled](const auto& e) { return lower(e.first) == spelled; });
             if (!names.empty()) cfg.keys[key] = std::move(names);
         }
     }
