@@ -1,17 +1,13 @@
 #include "app/buildinfo.h"
 
-#ifndef NS_VERSION
-#define NS_VERSION "0"
-#endif
-#ifndef NS_COMMIT
-#define NS_COMMIT ""
-#endif
+#include "engine/platform/buildinfo.h"
 
 namespace app {
 
 std::string game_version() {
-    const std::string commit = NS_COMMIT;
-    return commit.empty() ? std::string(NS_VERSION) : std::string(NS_VERSION) + " (" + commit + ")";
+    const std::string commit = engine::BuildInfo::commit();
+    const std::string version = engine::BuildInfo::version();
+    return commit.empty() ? version : version + " (" + commit + ")";
 }
 
 }  // namespace app

@@ -5,7 +5,7 @@
 
 namespace app {
 
-// "0.1", or "0.1 (1a2b3c4)" when the commit is known.
+// "0.1", or "0.1 (1a2b3c4d5e)" when the commit is known (engine::BuildInfo, written at every build).
 std::string game_version();
 
 }  // namespace app

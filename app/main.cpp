@@ -19,6 +19,8 @@
 #include "engine/automation/trace.h"
 #include "engine/core/core.h"
 #include "engine/core/wallclock.h"
+#include "engine/platform/assetfiles.h"
+#include "engine/platform/buildinfo.h"
 #include "engine/platform/heaptuning.h"
 #include "engine/sdk/remoteconfig.h"
 #include "engine/storage/prefs.h"
@@ -29,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kFirstScene = "Splash";
+constexpr const char* kDemoScript = "demo/demo.script";
 // The object whose position a recording notes, so a replay can tell where it parts from it.
 constexpr const char* kPlayerBody = "playerController";
 // A headless run's local clock starts here (2026-06-01 20:00 UTC, a summer night), so date rules repeat.
@@ -70,6 +73,17 @@ engine::Status check_data_dir(const fs::path& dir) {
     return engine::Status::ok();
 }
 
+// The assets come from NS_ASSETS, the source tree (a development build) or the installed archive.
+engine::Status mount_assets() {
+    std::string why;
+    const fs::path source = engine::AssetFiles::find_default(&why);
+    if (source.empty()) return engine::Status::fail(why);
+    if (engine::Status s = engine::AssetFiles::mount(source); !s) return s;
+    if (engine::AssetFiles::list("scenes", ".json").empty())
+        return engine::Status::fail(source.string() + ": no assets with scenes there");
+    return engine::Status::ok();
+}
+
 bool read_text(const std::string& path, std::string* out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -105,7 +119,7 @@ nlohmann::json recording_header(const std::vector<std::string>& args, const app:
     for (const auto& [key, value] : engine::Prefs::all()) prefs[key] = value;
     h["prefs"] = prefs;
     nlohmann::json files = nlohmann::json::object();
-    if (!opt.script.empty()) files["script"] = script_text;
+    if (!script_text.empty()) files["script"] = script_text;  // --script, or the demo's
     std::string text;
     if (!opt.ads.empty() && read_text(opt.ads, &text)) files["ads"] = text;
     if (read_text((data_dir / engine::RemoteConfig::kCacheFile).string(), &text))
@@ -124,7 +138,7 @@ bool display_available() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char* argv[]) {
     engine::tune_heap_for_frames();
     std::vector<std::string> args(argv + 1, argv + argc);
     app::Options opt;
@@ -132,6 +146,11 @@ int main(int argc, char** argv) {
     if (!app::parse_options(args, &opt, &error)) return fail(error);
     if (opt.help) {
         std::fputs(app::usage().c_str(), stdout);
+        return 0;
+    }
+
+    if (opt.version) {
+        std::printf("%s\n", engine::BuildInfo::line().c_str());
         return 0;
     }
 
@@ -144,32 +163,35 @@ int main(int argc, char** argv) {
         opt = run;
     }
 
-    const fs::path assets = engine::Assets::root();
-    if (!fs::is_directory(assets / "scenes")) return fail(assets.string() + ": no assets folder with scenes");
+    if (engine::Status s = mount_assets(); !s) return fail(s.message());
 
-    if (opt.demo) {
-        if (opt.script.empty()) opt.script = (assets / "demo" / "demo.script").string();
-        if (!display_available()) opt.headless = true;
-    }
+    if (opt.demo && !display_available()) opt.headless = true;
     if (!opt.headless && !app::windowed_available())
         return fail("this build cannot open a window here; run with --headless (or --demo)");
 
     // Every input is checked before anything runs or is written.
     engine::Script script;
     std::string script_text;
-    if (!opt.script.empty()) {
+    const bool scripted = !opt.script.empty() || opt.demo;
+    if (scripted) {
         const std::string* kept = replayer ? replayer->file("script") : nullptr;
-        if (kept)
+        std::string label = opt.script.empty() ? engine::AssetFiles::label(kDemoScript) : opt.script;
+        if (kept) {
             script_text = *kept;
-        else if (!read_text(opt.script, &script_text))
+        } else if (opt.script.empty()) {
+            if (engine::Status s = engine::AssetFiles::read(kDemoScript, &script_text); !s)
+                return fail(s.message());
+        } else if (!read_text(opt.script, &script_text)) {
             return fail(opt.script + ": cannot be read");
-        engine::Status s = engine::Script::parse(script_text, opt.script, &script);
+        }
+        engine::Status s = engine::Script::parse(script_text, label, &script);
         if (!s) return fail(s.message());
     }
     std::string first = opt.scene.empty() ? kFirstScene : opt.scene;
     if (std::string why = engine::asset_name_fault(first); !why.empty()) return fail("--scene: " + why);
-    if (!fs::is_regular_file(assets / "scenes" / (first + ".json")))
-        return fail("--scene: there is no scene '" + first + "' (" + (assets / "scenes").string() + ")");
+    if (!engine::AssetFiles::check_name(first) || !engine::AssetFiles::exists("scenes/" + first + ".json"))
+        return fail("--scene: there is no scene '" + first + "' (" + engine::AssetFiles::label("scenes") +
+                    ")");
     if (engine::Status s = engine::validate_all_assets(); !s) return fail(s.message());
     fs::path data_dir = opt.data_dir.empty() ? fs::path(app::default_data_dir()) : fs::path(opt.data_dir);
     if (engine::Status s = check_data_dir(data_dir); !s) return fail(s.message());
@@ -221,7 +243,7 @@ int main(int argc, char** argv) {
         if (replayer) replayer->attach(eng);
         engine::install_core_script_commands();
         engine::ScriptRunner* runner = nullptr;
-        if (!opt.script.empty()) runner = eng.add_system(std::make_unique<engine::ScriptRunner>(script));
+        if (scripted) runner = eng.add_system(std::make_unique<engine::ScriptRunner>(script));
         engine::Status s = app::install_systems(eng, opt);
         // The player's settings hold from the first scene on.
         if (s) GameSettings::apply();

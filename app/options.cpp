@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/platform/datafolder.h"
+
 namespace app {
 
 namespace {
@@ -55,10 +57,12 @@ std::string usage() {
            "                        in the data folder as last.rec)\n"
            "  --replay FILE         play a recording back headless, to the recorded run's trace\n"
            "  --to-script OUT       with --replay: write what the player did as a script\n"
+           "  --version             the name and version\n"
            "  --help                this text\n";
 }
 
 std::string default_data_dir() {
+    if (!engine::DataFolder::uses_xdg()) return engine::DataFolder::preferences_path();
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/nightshore";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::string(home) + "/.local/share/nightshore";
@@ -80,6 +84,8 @@ bool parse_options(const std::vector<std::string>& args, Options* out, std::stri
         std::string v;
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--demo") {

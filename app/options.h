@@ -10,6 +10,7 @@ namespace app {
 
 struct Options {
     bool help = false;
+    bool version = false;
     bool headless = false;
     bool demo = false;
     bool fullscreen = false;
@@ -34,7 +35,8 @@ struct Options {
 // Parses argv; on bad input returns false with one line in `error`.
 bool parse_options(const std::vector<std::string>& args, Options* out, std::string* error);
 std::string usage();
-// The user's data folder: $XDG_DATA_HOME/nightshore, else ~/.local/share/nightshore.
+// The user's data folder: on Linux $XDG_DATA_HOME/nightshore, else ~/.local/share/nightshore;
+// elsewhere the folder SDL gives for the game's preferences (a phone's app storage).
 std::string default_data_dir();
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include "engine/input/inputsystem.h"
 #include "engine/nav/navmeshsystem.h"
 #include "engine/physics/particlecollisions.h"
+#include "engine/platform/assetfiles.h"
 #include "engine/physics/physicsworld.h"
 #include "engine/render/gl/glrenderer.h"
 #include "engine/render/nullrenderer.h"
@@ -31,11 +32,10 @@ namespace {
 // ("endpoint", empty: nowhere; "max_queued"; "batch_size"). A fault names the file and line.
 engine::Status read_analytics_options(const engine::EngineConfig& cfg, engine::AnalyticsOptions* a) {
     a->data_dir = cfg.data_dir;
-    const auto file = engine::Assets::file("settings/analytics.json");
-    const std::string label = engine::asset_label(file);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return engine::Status::fail(label + ": cannot be read");
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const std::string name = "settings/analytics.json";
+    const std::string label = engine::AssetFiles::label(name);
+    std::string text;
+    if (engine::Status s = engine::AssetFiles::read(name, &text); !s) return s;
     engine::Json doc;
     if (engine::Status s = engine::parse_json_text(text, label, &doc); !s) return s;
     if (!doc.is_object()) return engine::Status::fail(label + ":1: expected an object");

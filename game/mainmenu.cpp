@@ -53,10 +53,9 @@ void Show(engine::GameObject* o, bool on) {
 
 void MainMenu::awake() {
     // A missing or broken address file leaves the three link controls without an address.
-    const std::filesystem::path file = engine::Assets::file(kLinksAsset);
-    links_file_ = engine::asset_label(file);
+    links_file_ = engine::asset_label(kLinksAsset);
     engine::Json doc;
-    if (engine::Status s = engine::read_json_file(file, &doc); !s) {
+    if (engine::Status s = engine::read_json_asset(kLinksAsset, &doc); !s) {
         engine::Log::error("links: " + s.message());
     } else if (!doc.is_object()) {
         engine::Log::error("links: " + links_file_ + ": expected a JSON object");

@@ -63,7 +63,7 @@ AnimationState* Animation::state(const AnimationClip* clip) {
     return state(clip->name());
 }
 
-void Animation::start(AnimationState& s) {
+void Animation::begin_state(AnimationState& s) {
     if (!s.enabled_) s.time_ = 0;
     s.enabled_ = true;
     s.weight_ = 1;
@@ -83,7 +83,7 @@ bool Animation::play(std::string_view name) {
             other.enabled_ = false;
             other.time_ = 0;
         }
-    start(*s);
+    begin_state(*s);
     return true;
 }
 
@@ -232,7 +232,7 @@ void Animation::animate(float dt) {
     }
     if (next) {
         next->enabled_ = false;
-        start(*next);
+        begin_state(*next);
         blender_.add(*next->clip_, bindings_.targets(*next->clip_, root), 0.0f, 1.0f);
     }
     blender_.apply();

@@ -93,7 +93,7 @@ public:
 private:
     AnimationState* find(std::string_view name);
     const AnimationState* find(std::string_view name) const;
-    void start(AnimationState& s);
+    void begin_state(AnimationState& s);
     void rebuild_states();
 
     std::vector<const AnimationClip*> clips_;

@@ -14,9 +14,9 @@
 
 namespace engine::anim {
 
-// <assets>/<folder>/<name>.json (".json" is added unless the name has it).
+// <folder>/<name>.json in the package (".json" is added unless the name has it).
 std::filesystem::path json_asset_file(const std::string& folder, const std::string& name);
-// Reads the file; on failure the message names the file (relative to the assets folder's parent).
+// Reads the file; on failure the message names the file (as asset_label shows it).
 bool read_json_asset(const std::filesystem::path& file, nlohmann::json* doc, std::string* error);
 std::string file_label(const std::filesystem::path& file);
 

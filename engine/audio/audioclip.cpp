@@ -7,7 +7,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/jsonfile.h"
 #include "engine/core/log.h"
+#include "engine/platform/assetfiles.h"
 
 namespace engine {
 
@@ -29,16 +31,13 @@ int16_t from_float(double v) {
 }
 
 std::string label(const std::filesystem::path& file) {
-    std::error_code ec;
-    auto rel = std::filesystem::relative(file, Assets::root().parent_path(), ec);
-    return (ec || rel.empty() ? file : rel).generic_string();
+    return asset_label(file);
 }
 
 std::vector<uint8_t> read_bytes(const std::filesystem::path& file, bool* ok) {
-    std::ifstream in(file, std::ios::binary);
-    *ok = static_cast<bool>(in);
-    if (!in) return {};
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    *ok = static_cast<bool>(AssetFiles::read(file.generic_string(), &bytes));
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 std::string decode_samples(const std::vector<uint8_t>& bytes, std::string_view format, int* channels,
@@ -177,15 +176,14 @@ std::unique_ptr<AudioClip> AudioClip::decode(const std::string& name, const std:
 std::filesystem::path AssetLoader<AudioClip>::file(const std::string& name) {
     std::string n = name;
     if (n.rfind("sounds/", 0) == 0) n = n.substr(7);
-    std::filesystem::path base = Assets::root() / "sounds" / n;
+    std::filesystem::path base = std::filesystem::path("sounds") / n;
     std::string ext = base.extension().string();
     if (ext == ".wav" || ext == ".ogg") return base;
-    std::error_code ec;
     std::filesystem::path wav = base;
     wav += ".wav";
     std::filesystem::path ogg = base;
     ogg += ".ogg";
-    if (!std::filesystem::exists(wav, ec) && std::filesystem::exists(ogg, ec)) return ogg;
+    if (!AssetFiles::exists(wav.generic_string()) && AssetFiles::exists(ogg.generic_string())) return ogg;
     return wav;
 }
 

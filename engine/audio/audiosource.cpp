@@ -126,8 +126,8 @@ bool AudioSource::advance_voice(Voice& v, double step, bool looping) {
     return v.time < len - kEndSlack;
 }
 
-void AudioSource::advance(double dt, bool listener_paused, AudioBackend& backend) {
-    bool frozen = paused_ || (listener_paused && !ignore_listener_pause);
+void AudioSource::advance(double dt, bool listener_paused, AudioBackend& backend, bool app_paused) {
+    bool frozen = paused_ || app_paused || (listener_paused && !ignore_listener_pause);
     double step = frozen ? 0.0 : dt * std::max(pitch, 0.0f);
     // Voices reach the backend at the clock time they start from, then the clock moves on.
     auto sync = [&](Voice& v, bool main) {

@@ -72,7 +72,8 @@ public:
     void on_disable() override;
 
     // Advances the clocks by `dt` seconds of unscaled time (the AudioSystem calls it once a frame).
-    void advance(double dt, bool listener_paused, AudioBackend& backend);
+    // `app_paused`: the application is in the background, which silences every source.
+    void advance(double dt, bool listener_paused, AudioBackend& backend, bool app_paused = false);
 
 private:
     friend class AudioSystem;

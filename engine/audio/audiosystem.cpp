@@ -62,7 +62,7 @@ void AudioSystem::after_update() {
 }
 
 void AudioSystem::advance(double dt) {
-    for (AudioSource* s : sources_) s->advance(dt, listener_paused_, *backend_);
+    for (AudioSource* s : sources_) s->advance(dt, listener_paused_, *backend_, app_paused_);
 
     math::Vec3 pos{0.0f};
     math::Quat rot = math::identity();

@@ -24,6 +24,9 @@ public:
     ~AudioSystem() override;
 
     void after_update() override;
+    // Sounds are silent while the application is in the background (or paused by the system).
+    void application_paused(bool paused) override { app_paused_ = paused; }
+    bool application_paused() const { return app_paused_; }
     // Sounds still playing after a scene change (sources kept across scenes) keep their clips.
     void scene_loaded(Scene& scene, const nlohmann::json& settings) override;
     // Advances every source by `dt` seconds (after_update uses the frame's unscaled time).
@@ -44,6 +47,7 @@ private:
 
     std::unique_ptr<AudioBackend> backend_;
     bool listener_paused_ = false;  // AudioListener::set_pause
+    bool app_paused_ = false;       // Engine::set_application_paused
     float volume_ = 1;              // AudioListener::set_volume
     float music_volume_ = 1;        // AudioListener::set_music_volume
     float effects_volume_ = 1;      // AudioListener::set_effects_volume

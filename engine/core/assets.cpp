@@ -1,12 +1,13 @@
 #include "engine/core/assets.h"
 
-#include <cstdlib>
 #include <vector>
+
+#include "engine/core/log.h"
+#include "engine/platform/assetfiles.h"
 
 namespace engine {
 
 namespace {
-std::filesystem::path g_root;
 struct CachedType {
     void (*clear)();
     void (*keep)(const std::string&);
@@ -22,21 +23,11 @@ int g_listeners = 0;
 }  // namespace
 
 void Assets::set_root(std::filesystem::path root) {
-    g_root = std::move(root);
+    if (Status s = AssetFiles::mount(root); !s) Log::error(s.message());
 }
 
 const std::filesystem::path& Assets::root() {
-    if (g_root.empty()) {
-        if (const char* env = std::getenv("NS_ASSETS"))
-            g_root = env;
-        else
-            g_root = std::filesystem::path(NS_SOURCE_DIR) / "assets";
-    }
-    return g_root;
-}
-
-std::filesystem::path Assets::file(const std::string& name) {
-    return root() / name;
+    return AssetFiles::source();
 }
 
 void Assets::register_type(void (*clear)(), void (*keep)(const std::string&), size_t (*release)(),

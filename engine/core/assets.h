@@ -1,6 +1,8 @@
 #pragma once
-// Assets: plain files under the assets folder, loaded once and cached by their path.
-// A module makes a type loadable by specialising AssetLoader<T>.
+// Assets: plain files of the game's package (see engine/platform/assetfiles.h), loaded once and
+// cached by their name. A module makes a type loadable by specialising AssetLoader<T>; its load
+// gets the asset's file as a name inside the package ("sounds/shot.wav") and reads it through
+// AssetFiles.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,10 +27,10 @@ concept LoadableAsset = requires(const std::filesystem::path& p, const std::stri
 
 class Assets {
 public:
+    // Makes a folder or an archive the source of every asset (AssetFiles::mount); a source that
+    // cannot be opened leaves none, so every read fails naming it.
     static void set_root(std::filesystem::path root);
     static const std::filesystem::path& root();
-    // The file of an asset name ("sounds/shot.wav" -> <root>/sounds/shot.wav).
-    static std::filesystem::path file(const std::string& name);
 
     // Loads (once) and returns the asset, or null with `error` naming the file and the fault.
     template <LoadableAsset T>
@@ -99,7 +101,7 @@ private:
         if constexpr (requires { AssetLoader<T>::file(name); })
             return AssetLoader<T>::file(name);
         else
-            return file(name);
+            return std::filesystem::path(name);
     }
     template <class T>
     static std::map<int, std::function<void(const T&)>>& listeners_of() {

@@ -95,8 +95,8 @@ void Dispatcher::run_due(double now) {
         for (auto& [t, e] : entries_)
             if (e.deliver_at <= now + 1e-9) due.emplace_back(e.deliver_at, e.due, t);
         std::sort(due.begin(), due.end());
-        for (auto& entry : due) {
-            const Ticket t = std::get<2>(entry);  // a plain name: lambdas below capture it
+        for (const auto& entry : due) {
+            const Ticket t = std::get<2>(entry);  // a plain variable: lambdas capture it on every compiler
             auto it = entries_.find(t);
             if (!it->second.done) {
                 if (!repeatable_) continue;  // a windowed run takes it when it is ready

@@ -97,14 +97,12 @@ Status Engine::load_first_scene(const std::string& name) {
     Assets::begin_scene();
     Assets::for_each<Template>([](const Template& t) { t.forget_plan(); });
     Json doc;
-    auto path = Assets::root() / "scenes" / (name + ".json");
-    Status s = read_json_file(path, &doc);
+    const std::string path = "scenes/" + name + ".json";
+    Status s = read_json_asset(path, &doc);
     if (!s) return s;
     auto next = std::make_unique<Scene>(name);
     auto builder = std::make_unique<SceneBuilder>(*next, true);
-    std::error_code ec;
-    auto rel = std::filesystem::relative(path, Assets::root().parent_path(), ec);
-    s = builder->build_scene_document(doc, ec ? path.string() : rel.string());
+    s = builder->build_scene_document(doc, asset_label(path));
     if (!s) return s;
     unload_active_scene();
     active_ = std::move(next);
@@ -171,6 +169,13 @@ void Engine::set_application_paused(bool paused) {
         }
     }
     for (auto& sys : systems_) sys->application_paused(paused);
+}
+
+size_t Engine::release_memory() {
+    for (auto& sys : systems_) sys->low_memory();
+    // Template plans are made again at the next spawn of their template.
+    Assets::for_each<Template>([](const Template& t) { t.forget_plan(); });
+    return Assets::release_unused();
 }
 
 void Engine::step(double unscaled_dt) {

@@ -54,6 +54,8 @@ public:
     virtual void scene_loaded(Scene& /*scene*/, const nlohmann::json& /*settings*/) {}
     // The application went to the background (true) or came back (false).
     virtual void application_paused(bool /*paused*/) {}
+    // Memory is short: drop caches that can be made again (Engine::release_memory).
+    virtual void low_memory() {}
 };
 
 struct EngineConfig {
@@ -112,6 +114,9 @@ public:
     // systems' application_paused.
     void set_application_paused(bool paused);
     bool application_paused() const { return app_paused_; }
+    // The system is short of memory: the systems' low_memory, the templates' spawn plans, and every
+    // sound and image no scene asked for since the last scene change go. Returns how many assets went.
+    size_t release_memory();
 
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/core/assets.h"
+#include "engine/platform/assetfiles.h"
 
 namespace engine {
 
@@ -61,10 +61,8 @@ int line_of_byte(std::string_view text, size_t byte) {
 }
 
 std::string asset_label(const std::filesystem::path& file) {
-    std::error_code ec;
-    auto rel = std::filesystem::relative(file, Assets::root().parent_path(), ec);
-    if (ec || rel.empty() || rel.native().rfind("..", 0) == 0) return file.string();
-    return rel.string();
+    if (file.is_relative()) return AssetFiles::label(file.generic_string());
+    return file.string();
 }
 
 std::optional<JsonFault> parse_json_text(std::string_view text, nlohmann::json* out) {
@@ -103,9 +101,15 @@ Status parse_json_text(std::string_view text, const std::string& label, nlohmann
     return Status::fail(label + ":" + std::to_string(fault->line) + ": malformed JSON: " + fault->what);
 }
 
+Status read_json_asset(std::string_view name, nlohmann::json* out) {
+    std::string text;
+    if (Status s = AssetFiles::read(name, &text); !s) return s;
+    return parse_json_text(text, AssetFiles::label(name), out);
+}
+
 Status read_json_file(const std::filesystem::path& path, nlohmann::json* out) {
     std::ifstream in(path, std::ios::binary);
-    std::string label = asset_label(path);
+    std::string label = path.string();
     if (!in) return Status::fail(label + ": cannot be read");
     std::stringstream ss;
     ss << in.rdbuf();

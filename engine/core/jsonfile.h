@@ -1,5 +1,5 @@
 #pragma once
-// Reading JSON data files, with messages that name the file as the player's assets folder sees it.
+// Reading JSON documents, with messages that name the file as the player sees it.
 
 #include <cstddef>
 #include <filesystem>
@@ -26,10 +26,13 @@ struct JsonFault {
 std::optional<JsonFault> parse_json_text(std::string_view text, nlohmann::json* out);
 // As parse_json_text, the fault as "LABEL:LINE: malformed JSON: ...".
 Status parse_json_text(std::string_view text, const std::string& label, nlohmann::json* out);
-// Parses a JSON file; a malformed one fails with "FILE:LINE: malformed JSON: ...".
+// Parses an asset of the game's package ("settings/links.json"); a malformed one fails with
+// "assets/settings/links.json:LINE: malformed JSON: ...".
+Status read_json_asset(std::string_view name, nlohmann::json* out);
+// Parses a file on disk that the player named (a settings or ads file given on the command line).
 Status read_json_file(const std::filesystem::path& path, nlohmann::json* out);
-// The file's name for messages: relative to the folder that holds assets/ when it is below it
-// ("assets/scenes/Menu.json"), else the path as given.
+// The file's name for messages: an asset name (a relative path) as AssetFiles::label shows it,
+// a path on disk as given.
 std::string asset_label(const std::filesystem::path& file);
 // The line (from 1) that holds a byte of a text.
 int line_of_byte(std::string_view text, size_t byte);

@@ -13,6 +13,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/scene_builder.h"
 #include "engine/core/template.h"
+#include "engine/platform/assetfiles.h"
 
 namespace engine {
 
@@ -551,13 +552,13 @@ void Template::forget_plan() const {
 std::filesystem::path AssetLoader<Template>::file(const std::string& name) {
     std::string n = name;
     if (n.size() < 5 || n.substr(n.size() - 5) != ".json") n += ".json";
-    return Assets::root() / "templates" / n;
+    return std::filesystem::path("templates") / n;
 }
 
 std::unique_ptr<Template> AssetLoader<Template>::load(const std::filesystem::path& file,
                                                       const std::string& name, std::string* error) {
     Json doc;
-    Status s = read_json_file(file, &doc);
+    Status s = read_json_asset(file.generic_string(), &doc);
     if (!s) {
         if (error) *error = s.message();
         return nullptr;
@@ -632,8 +633,8 @@ void SceneBuilder::register_created() {
 Status validate_scene_file(std::string_view scene_name) {
     if (std::string why = asset_name_fault(scene_name); !why.empty()) return Status::fail("scene " + why);
     Json doc;
-    auto path = Assets::root() / "scenes" / (std::string(scene_name) + ".json");
-    Status s = read_json_file(path, &doc);
+    auto path = "scenes/" + std::string(scene_name) + ".json";
+    Status s = read_json_asset(path, &doc);
     if (!s) return s;
     Scene scratch{std::string(scene_name)};
     SceneBuilder b(scratch, false);
@@ -653,24 +654,14 @@ Status validate_template_file(std::string_view template_name) {
 }
 
 Status validate_all_assets() {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::vector<fs::path> files;
+    // The package's own list: an archive's directory, or the folder's files.
     for (const char* dir : {"scenes", "templates"}) {
-        fs::path base = Assets::root() / dir;
-        if (!fs::exists(base, ec)) continue;
-        for (auto it = fs::recursive_directory_iterator(base, ec); it != fs::recursive_directory_iterator();
-             ++it)
-            if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
-    for (auto& f : files) {
-        fs::path rel = fs::relative(f, Assets::root(), ec);
-        std::string first = rel.begin()->string();
-        fs::path inner = fs::relative(f, Assets::root() / first, ec);
-        std::string name = inner.replace_extension().generic_string();
-        Status s = first == "scenes" ? validate_scene_file(name) : validate_template_file(name);
-        if (!s) return s;
+        const std::string prefix = std::string(dir) + "/";
+        for (const std::string& file : AssetFiles::list(dir, ".json")) {
+            const std::string name = file.substr(prefix.size(), file.size() - prefix.size() - 5);
+            Status s = prefix == "scenes/" ? validate_scene_file(name) : validate_template_file(name);
+            if (!s) return s;
+        }
     }
     return Status::ok();
 }

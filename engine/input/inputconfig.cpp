@@ -132,10 +132,7 @@ Status InputConfig::load(const std::filesystem::path& file, InputConfig* out) {
     Json doc;
     Status s = read_json_file(file, &doc);
     if (!s) return s;
-    std::error_code ec;
-    auto rel = std::filesystem::relative(file, Assets::root().parent_path(), ec);
-    std::string label = ec || rel.empty() || rel.native().rfind("..", 0) == 0 ? file.string() : rel.string();
-    return parse(doc, label, out);
+    return parse(doc, file.string(), out);
 }
 
 Status InputConfig::apply_override(const Json& doc, const std::string& label, const std::string& text) {
@@ -192,7 +189,9 @@ Status InputConfig::apply_override(const Json& doc, const std::string& label, co
                 if (!buttons.count(b))
                     return at_line(label, text, key, where + ": '" + b + "' is not one of the buttons");
             // Key names are matched without regard to case: the player's spelling replaces ours.
-            std::erase_if(cfg.keys, [&](const auto& e) { return lower(e.first) == lower(key); });
+            // (a plain copy of the key: lambdas capture it on every compiler)
+            const std::string spelled = lower(key);
+            std::erase_if(cfg.keys, [&spelled](const auto& e) { return lower(e.first) == spelled; });
             if (!names.empty()) cfg.keys[key] = std::move(names);
         }
     }
@@ -211,7 +210,11 @@ Status InputConfig::load_override(const std::filesystem::path& file) {
 }
 
 Status InputConfig::load_bundled(InputConfig* out) {
-    return load(Assets::file("settings/input.json"), out);
+    constexpr const char* kBundled = "settings/input.json";
+    Json doc;
+    Status s = read_json_asset(kBundled, &doc);
+    if (!s) return s;
+    return parse(doc, asset_label(kBundled), out);
 }
 
 }  // namespace engine

@@ -66,7 +66,7 @@ struct EventPump::Impl {
     InputSystem* input = nullptr;
     DeviceInput devices;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
-    bool focused = true, minimized = false, closing = false;
+    bool focused = true, minimized = false, background = false, closing = false;
     bool reported_pause = false;
     bool cursor_applied = false;
     CursorLockMode applied_mode = CursorLockMode::None;
@@ -95,7 +95,7 @@ struct EventPump::Impl {
     }
 
     void update_pause() {
-        const bool paused = !focused || minimized;
+        const bool paused = !focused || minimized || background;
         if (paused == reported_pause) return;
         reported_pause = paused;
         devices.set_paused(paused);
@@ -123,6 +123,30 @@ struct EventPump::Impl {
                 minimized = false;
                 break;
             case SDL_WINDOWEVENT_CLOSE:
+                closing = true;
+                break;
+            default:
+                break;
+        }
+        update_pause();
+    }
+
+    // What a phone's system tells the application about its life (desktop systems send none).
+    void on_lifecycle(Uint32 type) {
+        switch (type) {
+            case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_DIDENTERBACKGROUND:
+                background = true;
+                devices.release_all();
+                break;
+            case SDL_APP_WILLENTERFOREGROUND:
+            case SDL_APP_DIDENTERFOREGROUND:
+                background = false;
+                break;
+            case SDL_APP_LOWMEMORY:
+                engine.release_memory();
+                break;
+            case SDL_APP_TERMINATING:
                 closing = true;
                 break;
             default:
@@ -219,6 +243,14 @@ struct EventPump::Impl {
         switch (e.type) {
             case SDL_QUIT:
                 closing = true;
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_DIDENTERBACKGROUND:
+            case SDL_APP_WILLENTERFOREGROUND:
+            case SDL_APP_DIDENTERFOREGROUND:
+            case SDL_APP_LOWMEMORY:
+            case SDL_APP_TERMINATING:
+                on_lifecycle(e.type);
                 break;
             case SDL_WINDOWEVENT:
                 on_window(e.window);

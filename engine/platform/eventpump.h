@@ -4,6 +4,10 @@
 //   - resizing sets the screen of the render world and of the interface (drawable pixels);
 //   - losing focus or being minimised pauses the application (Engine::set_application_paused),
 //     and regaining focus resumes it; held keys are let go when the focus goes;
+//   - a phone's lifecycle events: going to the background pauses the application as losing focus
+//     does (the game pauses, sounds pause; stored keys are on disk at every write), coming back
+//     resumes it; low memory lets the engine drop what it can read again (Engine::release_memory);
+//     being terminated asks the run to end;
 //   - F11 and Alt+Enter switch full screen; closing the window asks the run to end.
 // After each frame apply_cursor() gives the window the cursor state game code asked for.
 

@@ -46,6 +46,15 @@ std::unique_ptr<MappedFile> MappedFile::open(const std::filesystem::path& file, 
     return f;
 }
 
+std::unique_ptr<MappedFile> MappedFile::hold(const std::string& bytes) {
+    if (bytes.empty()) return nullptr;
+    std::unique_ptr<MappedFile> f(new MappedFile());
+    f->read_.assign(bytes.begin(), bytes.end());
+    f->data_ = f->read_.data();
+    f->size_ = f->read_.size();
+    return f;
+}
+
 MappedFile::~MappedFile() {
 #ifdef NS_CAN_MAP
     if (mapped_) ::munmap(const_cast<unsigned char*>(data_), size_);

@@ -15,6 +15,8 @@ class MappedFile {
 public:
     // Null, with the reason naming the file, when it cannot be read or is empty.
     static std::unique_ptr<MappedFile> open(const std::filesystem::path& file, std::string* error);
+    // Bytes already read (a file inside an archive); null when empty.
+    static std::unique_ptr<MappedFile> hold(const std::string& bytes);
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;

@@ -87,6 +87,26 @@ void SyntheticEvents::close() const {
     window_event(window_, SDL_WINDOWEVENT_CLOSE);
 }
 
+void SyntheticEvents::background(bool entering) const {
+    SDL_Event e{};
+    e.type = entering ? SDL_APP_WILLENTERBACKGROUND : SDL_APP_WILLENTERFOREGROUND;
+    push(e);
+    e.type = entering ? SDL_APP_DIDENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
+    push(e);
+}
+
+void SyntheticEvents::low_memory() const {
+    SDL_Event e{};
+    e.type = SDL_APP_LOWMEMORY;
+    push(e);
+}
+
+void SyntheticEvents::terminating() const {
+    SDL_Event e{};
+    e.type = SDL_APP_TERMINATING;
+    push(e);
+}
+
 bool SyntheticEvents::attach_gamepad() {
     if (joystick_) return true;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {

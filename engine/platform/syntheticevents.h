@@ -23,6 +23,10 @@ public:
     void focus(bool gained) const;
     void minimize(bool minimized) const;
     void close() const;
+    // The lifecycle events a phone's system sends (SDL_APP_*).
+    void background(bool entering) const;
+    void low_memory() const;
+    void terminating() const;
 
     // A virtual gamepad with the standard layout; false, with SDL's reason in the log, when SDL
     // cannot make one. Its sticks and buttons are set by name ("leftx", "righttrigger", "a").

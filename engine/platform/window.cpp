@@ -4,8 +4,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "engine/platform/assetfiles.h"
+#include "engine/ui/sprite.h"
 
 namespace engine {
+
+namespace {
+constexpr const char* kIconAsset = "icons/nightshore.png";
+}  // namespace
 
 struct Window::Impl {
     SDL_Window* window = nullptr;
@@ -64,6 +72,31 @@ bool Window::available(std::string* why) {
     return ok;
 }
 
+namespace {
+// NS_GL=es asks for OpenGL ES 3.0 only (as a phone has it), NS_GL=gl for OpenGL 3.3 core only;
+// otherwise desktop GL first, then ES.
+std::vector<bool> context_kinds() {
+    const char* v = std::getenv("NS_GL");
+    if (v && std::strcmp(v, "es") == 0) return {true};
+    if (v && std::strcmp(v, "gl") == 0) return {false};
+    return {false, true};
+}
+
+// The program's icon from the package, when there is one.
+void set_icon(SDL_Window* window) {
+    std::string bytes, error;
+    if (!AssetFiles::exists(kIconAsset) || !AssetFiles::read(kIconAsset, &bytes)) return;
+    auto icon = Sprite::decode(kIconAsset, bytes, &error);
+    if (!icon) return;
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon->pixels().data()), icon->width(),
+                                           icon->height(), 32, icon->width() * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return;
+    SDL_SetWindowIcon(window, s);
+    SDL_FreeSurface(s);
+}
+}  // namespace
+
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error) {
     // Offscreen means SDL's offscreen driver, unless SDL_VIDEODRIVER names another one (a test under
     // an X server), where the window is merely hidden.
@@ -90,7 +123,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
     impl->fullscreen = o.fullscreen && !o.offscreen;
 
     std::string failure;
-    for (bool es : {false, true}) {
+    for (bool es : context_kinds()) {
         set_context_attributes(es);
         impl->window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         o.width, o.height, flags);
@@ -112,6 +145,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
         return nullptr;
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);
+    if (!o.offscreen) set_icon(impl->window);
     // Adaptive vsync where the driver has it, else plain vsync.
     if (o.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!o.vsync) SDL_GL_SetSwapInterval(0);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/core/assets.h"
+#include "engine/platform/assetfiles.h"
 
 namespace engine {
 
@@ -63,7 +64,7 @@ std::string Material::parse(const nlohmann::json& j, Material* out) {
             if (value.is_null()) continue;
             err = FieldTraits<std::string>::read(m.texture, value, ctx);
             if (err.empty()) err = asset_name_fault(m.texture);
-            if (err.empty() && !std::filesystem::is_regular_file(Assets::file(m.texture)))
+            if (err.empty() && !AssetFiles::exists(m.texture))
                 err = "texture '" + m.texture + "' not found under the assets folder";
         } else if (key == "tiling") {
             err = FieldTraits<math::Vec2>::read(m.tiling, value, ctx);

@@ -65,13 +65,13 @@ std::string Model::parse(const nlohmann::json& doc, const std::string& name, Mod
 }
 
 std::filesystem::path AssetLoader<Model>::file(const std::string& name) {
-    return Assets::root() / "models" / (name + ".json");
+    return std::filesystem::path("models") / (name + ".json");
 }
 
 std::unique_ptr<Model> AssetLoader<Model>::load(const std::filesystem::path& file, const std::string& name,
                                                 std::string* error) {
     nlohmann::json doc;
-    Status s = read_json_file(file, &doc);
+    Status s = read_json_asset(file.generic_string(), &doc);
     if (!s) {
         if (error) *error = s.message();
         return nullptr;

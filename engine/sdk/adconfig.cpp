@@ -134,7 +134,7 @@ void AdsConfig::Entry::apply_to(AdBehaviour& b) const {
 }
 
 std::filesystem::path AdsConfig::bundled_file() {
-    return Assets::file(kBundledName);
+    return kBundledName;
 }
 
 Status AdsConfig::parse(std::string_view text, const std::string& label, AdsConfig* out) {
@@ -218,9 +218,16 @@ Status AdsConfig::load(const std::filesystem::path& file, AdsConfig* out) {
     return parse(text, file.string(), out);
 }
 
+Status AdsConfig::load_or_bundled(const std::string& file, AdsConfig* out) {
+    if (!file.empty()) return load(file, out);
+    std::string text;
+    if (Status s = read_asset_bounded(kBundledName, kMaxBytes, &text); !s) return s;
+    return parse(text, asset_label(kBundledName), out);
+}
+
 Status AdsConfig::check_file(const std::string& file) {
     AdsConfig unused;
-    return load(file.empty() ? bundled_file() : std::filesystem::path(file), &unused);
+    return load_or_bundled(file, &unused);
 }
 
 AdBehaviour AdsConfig::resolve(AdNet net, AdKind kind, std::string_view unit) const {

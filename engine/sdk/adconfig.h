@@ -50,6 +50,8 @@ public:
     // Parses the text of an ads file; `label` names it in messages.
     static Status parse(std::string_view text, const std::string& label, AdsConfig* out);
     static Status load(const std::filesystem::path& file, AdsConfig* out);
+    // Loads the file named by --ads, or the bundled one (from the package) when `file` is empty.
+    static Status load_or_bundled(const std::string& file, AdsConfig* out);
     // For the app, before the run: the file named by --ads (empty: the bundled one) is readable and
     // well-formed.
     static Status check_file(const std::string& file);

@@ -147,7 +147,6 @@ private:
     bool rewarded_available_ = false;
     int banner_slot_ = 0;  // 0: no banner
     uint64_t banner_generation_ = 0;
-    uint64_t impressions_ = 0;
 };
 
 }  // namespace engine

@@ -9,7 +9,7 @@ namespace engine {
 namespace {
 AdsConfig read_config(const std::string& file) {
     AdsConfig c;
-    Status s = AdsConfig::load(file.empty() ? AdsConfig::bundled_file() : std::filesystem::path(file), &c);
+    Status s = AdsConfig::load_or_bundled(file, &c);
     if (!s) {
         Log::error("ads: " + s.message() + "; the ad networks use their built-in behaviour");
         c = AdsConfig();

@@ -1,5 +1,7 @@
 #include "engine/sdk/atomicfile.h"
 
+#include "engine/platform/assetfiles.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,6 +29,14 @@ bool write_all(int fd, std::string_view data) {
     return true;
 }
 }  // namespace
+
+Status read_asset_bounded(std::string_view name, size_t max_bytes, std::string* out) {
+    std::string data;
+    if (Status s = AssetFiles::read(name, &data); !s) return s;
+    if (data.size() > max_bytes) return Status::fail("larger than " + std::to_string(max_bytes) + " bytes");
+    *out = std::move(data);
+    return Status::ok();
+}
 
 Status read_file_bounded(const std::filesystem::path& file, size_t max_bytes, std::string* out) {
     std::error_code ec;

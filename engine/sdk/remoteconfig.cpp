@@ -50,8 +50,7 @@ void RemoteConfig::fetch(const UserAttributes&, const AppAttributes&) {
     Job job;
     job.dispatcher = d;
     job.ticket = d->expect(Time::unscaled_time_precise() + kLatency);
-    if (source_.kind() == SettingsSource::Kind::Bundled || source_.kind() == SettingsSource::Kind::File)
-        job.file = source_.file();
+    job.source = source_;
     {
         std::lock_guard lock(mu_);
         jobs_.push_back(std::move(job));
@@ -115,7 +114,7 @@ Status RemoteConfig::read_source_now(const Job& job, std::string* text) const {
         *text = std::move(res.body);
         return Status::ok();
     }
-    return read_file_bounded(job.file, SettingsDocument::kMaxBytes, text);
+    return job.source.read_file(SettingsDocument::kMaxBytes, text);
 }
 
 RemoteConfig::Answer RemoteConfig::fetch_now(const Job& job) const {

@@ -92,7 +92,7 @@ private:
     struct Job {
         Dispatcher* dispatcher = nullptr;
         Dispatcher::Ticket ticket = 0;
-        std::filesystem::path file;  // resolved on the game thread (Bundled, File)
+        SettingsSource source;  // copied on the game thread
     };
     struct Answer {
         int origin = kOriginDefaults;

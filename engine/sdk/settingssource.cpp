@@ -94,7 +94,7 @@ Status SettingsSource::check(std::string_view spec) {
     if (s.kind_ != Kind::Bundled && s.kind_ != Kind::File) return Status::ok();
     const auto file = s.file();
     std::string text;
-    st = read_file_bounded(file, SettingsDocument::kMaxBytes, &text);
+    st = s.read_file(SettingsDocument::kMaxBytes, &text);
     if (!st) return Status::fail("settings file " + file.string() + ": " + st.message());
     st = SettingsDocument::parse(text, nullptr);
     if (!st) {
@@ -108,7 +108,12 @@ Status SettingsSource::check(std::string_view spec) {
 }
 
 std::filesystem::path SettingsSource::file() const {
-    return kind_ == Kind::Bundled ? Assets::file(kBundled) : path_;
+    return kind_ == Kind::Bundled ? std::filesystem::path(kBundled) : path_;
+}
+
+Status SettingsSource::read_file(size_t max_bytes, std::string* text) const {
+    if (kind_ == Kind::Bundled) return read_asset_bounded(kBundled, max_bytes, text);
+    return read_file_bounded(path_, max_bytes, text);
 }
 
 std::string SettingsSource::display() const {

@@ -25,8 +25,10 @@ public:
     static Status check(std::string_view spec);
 
     Kind kind() const { return kind_; }
-    // The file to read (Bundled, File), resolved against the assets folder for Bundled.
+    // The file to read: the asset name for Bundled, the path on disk for File.
     std::filesystem::path file() const;
+    // Reads the file (Bundled: from the package; File: from disk), at most `max_bytes` bytes.
+    Status read_file(size_t max_bytes, std::string* text) const;
     const std::string& url() const { return url_; }
     // The source as log lines may name it (an address loses its credentials and query).
     std::string display() const;

@@ -5,29 +5,35 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/core/jsonfile.h"
 #include "engine/core/log.h"
+#include "engine/platform/assetfiles.h"
 
 namespace engine {
 
 namespace {
-std::string label(const std::filesystem::path& file) {
-    std::error_code ec;
-    auto rel = std::filesystem::relative(file, Assets::root().parent_path(), ec);
-    if (ec || rel.empty() || rel.native().rfind("..", 0) == 0) return file.string();
-    return rel.string();
+const stbi_uc* bytes_of(const std::string& s) {
+    return reinterpret_cast<const stbi_uc*>(s.data());
+}
+int length_of(const std::string& s) {
+    return static_cast<int>(std::min<size_t>(s.size(), static_cast<size_t>(INT32_MAX)));
 }
 }  // namespace
 
 std::unique_ptr<Sprite> AssetLoader<Sprite>::load(const std::filesystem::path& file, const std::string& name,
                                                   std::string* error) {
     int w = 0, h = 0, channels = 0;
-    if (!std::filesystem::is_regular_file(file)) {
-        if (error) *error = label(file) + ": cannot be read";
+    std::string bytes;
+    if (Status s = AssetFiles::read(file.generic_string(), &bytes); !s) {
+        if (error) *error = s.message();
         return nullptr;
     }
-    if (!stbi_info(file.string().c_str(), &w, &h, &channels) || w <= 0 || h <= 0) {
+    if (!stbi_info_from_memory(bytes_of(bytes), length_of(bytes), &w, &h, &channels) || w <= 0 || h <= 0) {
         const char* why = stbi_failure_reason();
-        if (error) *error = label(file) + ": not an image (" + (why ? why : "unknown format") + ")";
+        if (error) *error = asset_label(file) + ": not an image (" + (why ? why : "unknown format") + ")";
         return nullptr;
     }
     auto s = std::make_unique<Sprite>();
@@ -41,7 +47,10 @@ std::unique_ptr<Sprite> AssetLoader<Sprite>::load(const std::filesystem::path& f
 const std::vector<uint8_t>& Sprite::pixels() const {
     std::call_once(pixels_once_, [this] {
         int w = 0, h = 0, channels = 0;
-        stbi_uc* data = stbi_load(file_.string().c_str(), &w, &h, &channels, 4);
+        std::string bytes;
+        stbi_uc* data = nullptr;
+        if (AssetFiles::read(file_.generic_string(), &bytes))
+            data = stbi_load_from_memory(bytes_of(bytes), length_of(bytes), &w, &h, &channels, 4);
         if (!data || w != width_ || h != height_) {
             Log::error("sprite " + name_ + ": the image can no longer be read");
         } else {
@@ -50,6 +59,25 @@ const std::vector<uint8_t>& Sprite::pixels() const {
         if (data) stbi_image_free(data);
     });
     return pixels_;
+}
+
+std::unique_ptr<Sprite> Sprite::decode(std::string name, const std::string& bytes, std::string* error) {
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load_from_memory(bytes_of(bytes), length_of(bytes), &w, &h, &channels, 4);
+    if (!data) {
+        const char* why = stbi_failure_reason();
+        if (error) *error = name + ": not an image (" + (why ? why : "unknown format") + ")";
+        return nullptr;
+    }
+    auto s = std::make_unique<Sprite>();
+    s->name_ = std::move(name);
+    s->width_ = w;
+    s->height_ = h;
+    std::call_once(s->pixels_once_, [&] {
+        s->pixels_.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    });
+    stbi_image_free(data);
+    return s;
 }
 
 }  // namespace engine

@@ -1,5 +1,5 @@
 #pragma once
-// An image file under assets/ ("sprites/knob.png"), as images and raw images show it. Loading
+// An image file of the package ("sprites/knob.png"), as images and raw images show it. Loading
 // reads only the image's size; the pixels are read on first use (the desktop build's renderer).
 
 #include <cstdint>
@@ -16,12 +16,16 @@ namespace engine {
 class Sprite {
 public:
     const std::string& name() const { return name_; }
-    const std::filesystem::path& file() const { return file_; }
-    int width() const { return width_; }  // pixels
+    const std::filesystem::path& file() const { return file_; }  // the asset's file in the package
+    int width() const { return width_; }                         // pixels
     int height() const { return height_; }
 
     // RGBA, 8 bits a channel, rows from the top; empty if the file can no longer be read.
     const std::vector<uint8_t>& pixels() const;
+
+    // An image from encoded bytes (PNG and the other formats the decoder knows), decoded at once;
+    // null, with the reason, when they are no image. For pictures that are not assets (screenshots).
+    static std::unique_ptr<Sprite> decode(std::string name, const std::string& bytes, std::string* error);
 
 private:
     friend struct AssetLoader<Sprite>;

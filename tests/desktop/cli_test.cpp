@@ -20,7 +20,7 @@ const std::vector<std::string> kOffscreen = {"SDL_VIDEODRIVER=offscreen", "SDL_A
 // Mean and spread of a PNG's brightness (0..255); false when it cannot be read.
 bool png_stats(const fs::path& file, int* width, float* mean, float* spread) {
     std::string error;
-    auto sprite = engine::AssetLoader<engine::Sprite>::load(file, "shot", &error);
+    auto sprite = engine::Sprite::decode("shot", nstest::read_file(file), &error);
     if (!sprite) return false;
     const auto& px = sprite->pixels();
     double sum = 0, squares = 0;

@@ -63,7 +63,15 @@ void DesktopFixture::SetUp() {
     wo.vsync = false;
     std::string error;
     window_ = engine::Window::open(wo, &error);
+    // A run asked for one kind of context (NS_GL=es: the phone's OpenGL ES 3.0) tests only in that
+    // kind, and fails rather than skips without it.
+    const char* gl = std::getenv("NS_GL");
+    const bool asked = gl && *gl;
+    if (!window_ && asked) FAIL() << "NS_GL=" << gl << ": no such context can be made here: " << error;
     if (!window_) GTEST_SKIP() << "no OpenGL context can be made here: " << error;
+    if (asked) {
+        ASSERT_EQ(window_->context_kind(), std::string(gl) == "es" ? "OpenGL ES 3.0" : "OpenGL 3.3 core");
+    }
 
     assets_ = std::make_unique<nstest::TempDir>();
     const fs::path source = fs::path(NS_SOURCE_DIR);

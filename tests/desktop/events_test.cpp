@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "desktop/desktopfixture.h"
+#include "engine/audio/audiosystem.h"
 #include "engine/input/gamepadsource.h"
 #include "engine/input/inputsystem.h"
+#include "engine/ui/sprite.h"
 
 namespace {
 
@@ -73,6 +76,42 @@ TEST_F(Events, LosingFocusPausesTheApplicationAndLetsGoOfKeys) {
     events_->minimize(false);
     step();
     EXPECT_FALSE(engine_->application_paused());
+}
+
+TEST_F(Events, APhonesLifecycleEventsPauseResumeFreeMemoryAndEndTheRun) {
+    auto* audio = engine_->add_system(std::make_unique<engine::AudioSystem>());
+    events_->key("W", true);
+    step();
+    events_->background(true);
+    step();
+    EXPECT_TRUE(engine_->application_paused());
+    EXPECT_TRUE(audio->application_paused()) << "sounds go on in the background";
+    EXPECT_FALSE(Input::get_button("Up"));
+    events_->background(false);
+    step();
+    EXPECT_FALSE(engine_->application_paused());
+    EXPECT_FALSE(audio->application_paused());
+
+    // Low memory: a picture no scene has asked for since the last scene change is let go.
+    std::filesystem::copy_file(std::filesystem::path(NS_SOURCE_DIR) / "assets/icons/nightshore.png",
+                               engine::Assets::root() / "spare.png");
+    int released = 0;
+    const int listener = engine::Assets::on_release<engine::Sprite>([&](const engine::Sprite& s) {
+        if (s.name() == "spare.png") ++released;
+    });
+    ASSERT_NE(engine::Assets::get<engine::Sprite>("spare.png"), nullptr);
+    engine::Assets::begin_scene();
+    step();
+    EXPECT_EQ(released, 0);
+    events_->low_memory();
+    step();
+    engine::Assets::remove_release_listener<engine::Sprite>(listener);
+    EXPECT_EQ(released, 1);
+
+    EXPECT_FALSE(pump_->close_requested());
+    events_->terminating();
+    step();
+    EXPECT_TRUE(pump_->close_requested());
 }
 
 TEST_F(Events, ClosingTheWindowAsksTheRunToEnd) {

@@ -320,7 +320,7 @@ TEST_F(Pictures, ScreenshotsAreThePictureOfTheLastFrame) {
     const auto file = dir.path() / "shot.png";
     ASSERT_TRUE(renderer_->write_screenshot(file).is_ok());
     std::string error;
-    auto sprite = engine::AssetLoader<engine::Sprite>::load(file, "shot", &error);
+    auto sprite = engine::Sprite::decode("shot", nstest::read_file(file), &error);
     ASSERT_NE(sprite, nullptr) << error;
     ASSERT_EQ(sprite->width(), p.width);
     ASSERT_EQ(sprite->height(), p.height);

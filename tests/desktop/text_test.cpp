@@ -19,7 +19,7 @@ class Text : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        font_ = FontAtlas::load(std::filesystem::path(NS_SOURCE_DIR) / "assets/fonts/DejaVuSans.ttf", &error);
+        font_ = FontAtlas::load("fonts/DejaVuSans.ttf", &error);
         ASSERT_NE(font_, nullptr) << error;
     }
     struct Box {
@@ -182,11 +182,14 @@ TEST_F(Text, DroppedSizesAreRasterisedAgainTheSameWhenNeeded) {
 
 TEST(TextFont, MissingAndBrokenFontFilesAreReported) {
     nstest::TempDir dir;
+    dir.write("bad.ttf", "not a font at all");
+    engine::Assets::set_root(dir.path());
     std::string error;
-    EXPECT_EQ(FontAtlas::load(dir.path() / "none.ttf", &error), nullptr);
+    EXPECT_EQ(FontAtlas::load("none.ttf", &error), nullptr);
     EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
-    EXPECT_EQ(FontAtlas::load(dir.write("bad.ttf", "not a font at all"), &error), nullptr);
+    EXPECT_EQ(FontAtlas::load("bad.ttf", &error), nullptr);
     EXPECT_NE(error.find("not a TrueType font"), std::string::npos) << error;
+    engine::Assets::set_root(std::filesystem::path(NS_SOURCE_DIR) / "assets");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/core/assets.h"
+#include "engine/platform/assetfiles.h"
 #include "support/enginefixture.h"
 #include "support/run.h"
 
@@ -56,11 +57,9 @@ bool Shown(const std::vector<Json>& trace, const std::string& path) {
     return false;
 }
 
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+std::string ReadAsset(const std::string& name) {
+    std::string bytes;
+    return engine::AssetFiles::read(name, &bytes) ? bytes : std::string();
 }
 
 TEST(LevelFair, APlayerStandingAtTheWakePointIsNeverChasedOrKilledFor120s) {
@@ -98,8 +97,8 @@ TEST(LevelFair, TheWalkingRoutesFinishTheLevelOnFootAndNeverStick) {
     const int kSeeds = 6;
     std::vector<std::string> routes;
     for (int seed = 1; seed <= kSeeds; ++seed) {
-        const auto file = engine::Assets::file("demo/walk-seed" + std::to_string(seed) + ".script");
-        routes.push_back(ReadFile(file));
+        const std::string file = "demo/walk-seed" + std::to_string(seed) + ".script";
+        routes.push_back(ReadAsset(file));
         ASSERT_FALSE(routes.back().empty()) << file;
     }
     std::vector<std::function<Outcome()>> jobs;

@@ -56,7 +56,7 @@ protected:
     // The dialog lines as the level's data has them.
     static std::vector<std::string> dialog() {
         Json scene;
-        EXPECT_TRUE(engine::read_json_file(engine::Assets::file("scenes/GamePlay.json"), &scene));
+        EXPECT_TRUE(engine::read_json_asset("scenes/GamePlay.json", &scene));
         for (const Json& o : scene["objects"])
             if (o["name"] == "UiManager") return o["components"][0]["fields"]["Dialog"];
         ADD_FAILURE() << "no UiManager in the level";

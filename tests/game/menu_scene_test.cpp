@@ -79,7 +79,7 @@ TEST_F(MenuScene, EveryAddressCanBeOpened) {
             }
     EXPECT_EQ(promoted, 4);
     Json links;
-    ASSERT_TRUE(engine::read_json_file(engine::Assets::file("settings/links.json"), &links));
+    ASSERT_TRUE(engine::read_json_asset("settings/links.json", &links));
     for (const char* key : {"store_page", "developer_page", "privacy_policy"}) {
         ASSERT_TRUE(links.contains(key) && links[key].is_string()) << key;
         EXPECT_TRUE(engine::Platform::is_openable_url(links[key].get<std::string>())) << key;

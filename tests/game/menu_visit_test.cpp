@@ -226,7 +226,7 @@ TEST_F(MenuVisit, CrossPromotionIndexZeroIsTheFirstGameAndAnyOtherTheSecond) {
 
 TEST_F(MenuVisit, LinkControlsOpenTheBundledAddresses) {
     engine::Json links;
-    ASSERT_TRUE(engine::read_json_file(engine::Assets::file("settings/links.json"), &links));
+    ASSERT_TRUE(engine::read_json_asset("settings/links.json", &links));
     load("MainMenu");
     step();
     const std::pair<const char*, const char*> controls[] = {

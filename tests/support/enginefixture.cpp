@@ -1,9 +1,15 @@
 #include "support/enginefixture.h"
 
 #include <fstream>
+#include <iterator>
 #include <random>
 
 namespace nstest {
+
+std::string read_file(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 void EngineFixture::SetUp() {
     engine::Log::set_stderr_enabled(false);

@@ -25,6 +25,9 @@ protected:
     std::vector<std::string> log_;  // every log line of the test
 };
 
+// A file's whole content; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& file);
+
 // A fresh temporary folder, removed when the object goes.
 class TempDir {
 public:

@@ -33,6 +33,11 @@ std::vector<std::string> RunResult::out_lines() const {
 }
 
 RunResult run_nightshore(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    return run_program(NS_EXE, args, env);
+}
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& env) {
     std::random_device rd;
     std::string base = "/tmp/ns-run-" + std::to_string(rd()) + std::to_string(getpid());
     std::string out_path = base + ".out", err_path = base + ".err";
@@ -44,12 +49,12 @@ RunResult run_nightshore(const std::vector<std::string>& args, const std::vector
         dup2(err, 2);
         for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> argv;
-        std::string exe = NS_EXE;
+        std::string exe = program;
         argv.push_back(exe.data());
         std::vector<std::string> copy = args;
         for (auto& a : copy) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
+        execvp(exe.c_str(), argv.data());
         _exit(127);
     }
     RunResult r;

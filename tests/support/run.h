@@ -17,6 +17,9 @@ struct RunResult {
 
 // `args` are passed as they are (no shell). `env` entries "NAME=value" are added to the environment.
 RunResult run_nightshore(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+// The same for any program (a path, or a name looked up in PATH).
+RunResult run_program(const std::string& exe, const std::vector<std::string>& args,
+                      const std::vector<std::string>& env = {});
 
 // The events of a trace file, one per line.
 std::vector<nlohmann::json> read_trace(const std::string& path);

@@ -78,4 +78,31 @@ void WriteIcons(const std::string& dir) {
     }
 }
 
+// The program's icon (the desktop entry's and the window's): a boat under the moon on a night lake.
+void WriteAppIcon(const std::string& file) {
+    Canvas c(256, 256);
+    c.paint([](double x, double y) { return rounded_box(x, y, 128, 128, 124, 124, 40); },
+            {0.04, 0.07, 0.13, 1});
+    c.paint([](double x, double y) { return std::max(rounded_box(x, y, 128, 128, 124, 124, 40), 150 - y); },
+            {0.03, 0.12, 0.17, 1});
+    c.paint([](double x, double y) { return circle(x, y, 176, 74, 34); }, {0.93, 0.91, 0.8, 1});
+    c.paint([](double x, double y) { return circle(x, y, 162, 66, 30); }, {0.04, 0.07, 0.13, 1});
+    // The hull: a box cut by a slanted stern and bow, and a cabin.
+    c.paint(
+        [](double x, double y) {
+            return std::max({rounded_box(x, y, 120, 156, 72, 14, 4), (x - 186) + (y - 142) * 1.2,
+                             -(x - 52) + (y - 142) * 0.6});
+        },
+        {0.55, 0.2, 0.12, 1});
+    c.paint([](double x, double y) { return rounded_box(x, y, 104, 128, 26, 16, 3); }, {0.75, 0.73, 0.66, 1});
+    c.paint([](double x, double y) { return rounded_box(x, y, 96, 126, 7, 6, 1); }, {0.98, 0.82, 0.38, 1});
+    for (int k = 0; k < 3; ++k)
+        c.paint(
+            [&](double x, double y) {
+                return segment(x, y, 48 + 30 * k, 190 + 16 * k, 120 + 40 * k, 190 + 16 * k, 2.5);
+            },
+            {0.35, 0.5, 0.6, 0.6});
+    c.save(file);
+}
+
 }  // namespace lg

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "levelgen.h"
@@ -12,6 +13,7 @@
 namespace lg {
 void WriteIcons(const std::string& dir);
 void WriteWeaponIcons(const std::string& dir, const std::string& font_path);
+void WriteAppIcon(const std::string& file);
 }  // namespace lg
 
 int main(int argc, char** argv) {
@@ -28,6 +30,8 @@ int main(int argc, char** argv) {
         for (const auto& [name, doc] : lg::Anims()) lg::write_json(assets + "/anims/" + name + ".json", doc);
         lg::WriteIcons(assets + "/sprites/level");
         lg::WriteWeaponIcons(assets + "/sprites/weapons", assets + "/fonts/DejaVuSans-Bold.ttf");
+        std::filesystem::create_directories(assets + "/icons");
+        lg::WriteAppIcon(assets + "/icons/nightshore.png");
         lg::write_json(assets + "/templates/ui/settings.json", lg::SettingsTemplate());
         lg::write_json(assets + "/scenes/GamePlay.json", lg::Scene());
     } catch (const std::exception& e) {

@@ -39,9 +39,9 @@ void latch(Rng& r, Sound& s, double at, double slide, double f, double weight) {
 
 Sound boltCycle(Rng& r) {
     Sound s(kRate, 0.8);
-    mix(s, click(r, kRate, 3000, 0.1, 0.5), 0, 0.6);  // handle lifted
-    latch(r, s, 0.08, 0.12, 2600, 0.8);               // drawn back
-    latch(r, s, 0.32, 0.1, 2200, 1.3);                // pushed home
+    mix(s, click(r, kRate, 3000, 0.1, 0.5), 0, 0.6);     // handle lifted
+    latch(r, s, 0.08, 0.12, 2600, 0.8);                  // drawn back
+    latch(r, s, 0.32, 0.1, 2200, 1.3);                   // pushed home
     mix(s, click(r, kRate, 3300, 0.08, 0.4), 0.5, 0.6);  // handle down
     handling(s);
     finishOneShot(s, -2);
@@ -70,7 +70,8 @@ Sound servoLoop(Rng&) {
         const double t = static_cast<double>(i) / kRate;
         const double whine = std::sin(2 * M_PI * 420 * t) * 0.5 + std::sin(2 * M_PI * 840 * t) * 0.2;
         const double rattle = std::sin(2 * M_PI * 60 * t) > 0.6 ? 0.25 : 0.0;
-        s.x[i] = 0.6 * whine * (0.8 + 0.2 * std::sin(2 * M_PI * 6 * t)) + rattle * std::sin(2 * M_PI * 1800 * t);
+        s.x[i] =
+            0.6 * whine * (0.8 + 0.2 * std::sin(2 * M_PI * 6 * t)) + rattle * std::sin(2 * M_PI * 1800 * t);
     }
     finishLoop(s, -6);
     return s;
@@ -80,7 +81,7 @@ Sound cylinderOpen(Rng& r) {
     Sound s(kRate, 0.9);
     mix(s, click(r, kRate, 3500, 0.08, 0.4), 0, 0.7);  // latch
     mix(s, grains(r, kRate, GrainSpec{0.15, 80, Env{{0, 1}, {0.15, 0.2}}, 3000, 6000, 0.003, 0.01, 0.2, 0.5}),
-        0.05, 0.4);  // cylinder spins out
+        0.05, 0.4);                                      // cylinder spins out
     mix(s, click(r, kRate, 2300, 0.15, 0.8), 0.2, 0.8);  // swung out
     handling(s);
     finishOneShot(s, -3);
@@ -157,22 +158,25 @@ void addFirearms(Catalog& c) {
                  [](Rng& r) { return shot(r, 1.0, 1.3, 2800, 0.13, 1.3, 50, 1.8, 0.35); }});
     c.push_back({"weapons/blaster_fire.wav", "pump gun shot: wide blast", false,
                  [](Rng& r) { return shot(r, 1.1, 1.2, 3200, 0.1, 1.1, 60, 1.6, 0.3); }});
-    c.push_back({"weapons/bolt_cycle.wav", "rifle bolt lifted, drawn back and pushed home", false, boltCycle});
+    c.push_back(
+        {"weapons/bolt_cycle.wav", "rifle bolt lifted, drawn back and pushed home", false, boltCycle});
     c.push_back({"weapons/belt_reload.wav", "machine gun: cover up, new belt laid in, cover shut, charged",
                  false, [](Rng& r) { return beltReload(r, false); }});
     c.push_back({"weapons/belt_reload_short.wav", "machine gun: quick belt change", false,
                  [](Rng& r) { return beltReload(r, true); }});
-    c.push_back({"weapons/minigun_servo.wav", "rotary gun's motor whine with barrel rattle; 1 s seamless loop",
-                 true, servoLoop});
-    c.push_back({"weapons/revolver_open.wav", "revolver cylinder unlatched and swung out", false, cylinderOpen});
+    c.push_back({"weapons/minigun_servo.wav",
+                 "rotary gun's motor whine with barrel rattle; 1 s seamless loop", true, servoLoop});
+    c.push_back(
+        {"weapons/revolver_open.wav", "revolver cylinder unlatched and swung out", false, cylinderOpen});
     c.push_back({"weapons/revolver_load.wav", "one cartridge pushed into a chamber", false, cartridgeIn});
     c.push_back({"weapons/revolver_close.wav", "revolver cylinder swung shut and hammer cocked", false,
                  cylinderClose});
-    c.push_back({"weapons/thumper_reload.wav", "double-barrel broken open, two shells in, snapped shut", false,
-                 [](Rng& r) { return breakOpen(r, true); }});
+    c.push_back({"weapons/thumper_reload.wav", "double-barrel broken open, two shells in, snapped shut",
+                 false, [](Rng& r) { return breakOpen(r, true); }});
     c.push_back({"weapons/thumper_reload_one.wav", "double-barrel broken open, one shell in, snapped shut",
                  false, [](Rng& r) { return breakOpen(r, false); }});
-    c.push_back({"weapons/pistol_reload.wav", "pistol magazine out and in, slide released", false, pistolReload});
+    c.push_back(
+        {"weapons/pistol_reload.wav", "pistol magazine out and in, slide released", false, pistolReload});
     c.push_back({"weapons/shield_guard.wav", "riot shield raised: cloth and a knock of the panel", false,
                  shieldGuard});
 }

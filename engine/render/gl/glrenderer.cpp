@@ -24,6 +24,7 @@
 #include "engine/render/gl/lighttable.h"
 #include "engine/render/gl/litfaces.h"
 #include "engine/render/gl/pngfile.h"
+#include "engine/render/gl/shadervariants.h"
 #include "engine/render/meshrenderer.h"
 #include "engine/render/model.h"
 #include "engine/render/occlusionbuffer.h"
@@ -260,17 +261,7 @@ LightUse light_use(const LightTable& table, const LightTable::Slots& s) {
 // are made for one, two, four and all the lights (three take four, five and six take all): the
 // rare counts are not worth a program of their own (measured: no slower a frame).
 LightUse program_lights(LightUse u, bool vertex_lit) {
-    const int most = LightTable::kPerDraw - (u.sun ? 1 : 0);
-    if (vertex_lit) {
-        u.others = u.spots = most;
-        return u;
-    }
-    if (u.others == 0) return u;
-    u.spots = std::max(u.spots, 1);
-    if (u.others == 3)
-        u.others = 4;
-    else if (u.others > 4)
-        u.others = most;
+    ShaderVariants::program_lights(u.sun, vertex_lit, &u.others, &u.spots);
     return u;
 }
 
@@ -571,26 +562,27 @@ void GlRenderer::Impl::ensure_effect_indices(size_t quads) {
 GlProgram* GlRenderer::Impl::surface(bool textured, bool unlit, bool vertex_lit, LightUse use,
                                      const DrawList& list, const DrawCamera& cam, const glm::mat4& vp,
                                      bool flat) {
-    if (unlit) use = LightUse{}, vertex_lit = false;
-    // Without lights per pixel only what is lit at the vertices would stay flat: not worth a
-    // program of its own (about a megabyte of driver memory each).
-    if (unlit || vertex_lit || use.others == 0) flat = false;
-    use = program_lights(use, vertex_lit);
-    const int fog = fog_mode(list.settings);
+    ShaderVariants::Surface v;
+    v.textured = textured;
+    v.unlit = unlit;
+    v.vertex_lit = vertex_lit;
+    v.sun = use.sun;
+    v.flat = flat;
+    v.others = use.others;
+    v.spots = use.spots;
+    v.fog = fog_mode(list.settings);
+    v = ShaderVariants::normalised(v);
+    vertex_lit = v.vertex_lit;
+    flat = v.flat;
+    use = LightUse{v.sun, v.others, v.spots};
+    const int fog = v.fog;
     const int key = (textured ? 1 : 0) | (unlit ? 2 : 0) | (vertex_lit ? 4 : 0) | (use.sun ? 8 : 0) |
                     (use.others << 4) | (fog << 8) | (use.spots << 10) | (flat ? 1 << 14 : 0);
     auto [it, made] = surfaces.try_emplace(key);
     Surface& s = it->second;
     if (made) {
         built_program = true;
-        std::string defines = "#define NS_LIGHTS " + std::to_string(use.others) + "\n";
-        defines += "#define NS_FOG " + std::to_string(fog) + "\n";
-        defines += "#define NS_SPOTS " + std::to_string(use.spots) + "\n";
-        if (use.sun) defines += "#define NS_SUN\n";
-        if (vertex_lit) defines += "#define NS_VERTEX_LIT\n";
-        if (flat) defines += "#define NS_FLAT_FACES\n#define NS_VERTEX_FOG\n";
-        if (textured) defines += "#define NS_TEXTURED\n";
-        if (unlit) defines += "#define NS_UNLIT\n";
+        const std::string defines = ShaderVariants::surface_defines(v);
         Status st = s.program.build("surface", glshaders::kSurfaceVertex, glshaders::kSurfaceFragment, es,
                                     defines.c_str());
         if (!st) Log::error("renderer: " + st.message());

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/platform/mappedfile.h"
+#include "engine/platform/assetfiles.h"
 
 namespace engine {
 
@@ -53,14 +53,14 @@ struct FontAtlas::Impl {
 FontAtlas::FontAtlas(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 FontAtlas::~FontAtlas() = default;
 
-std::unique_ptr<FontAtlas> FontAtlas::load(const std::filesystem::path& file, std::string* error) {
+std::unique_ptr<FontAtlas> FontAtlas::load(const std::string& asset, std::string* error) {
     auto impl = std::make_unique<Impl>();
-    impl->ttf = MappedFile::open(file, error);
+    impl->ttf = AssetFiles::map(asset, error);
     if (!impl->ttf) return nullptr;
     const unsigned char* ttf = impl->ttf->data();
     const int offset = impl->ttf->size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(ttf, 0);
     if (offset < 0 || !stbtt_InitFont(&impl->info, ttf, offset)) {
-        if (error) *error = file.string() + ": not a TrueType font";
+        if (error) *error = AssetFiles::label(asset) + ": not a TrueType font";
         return nullptr;
     }
     return std::unique_ptr<FontAtlas>(new FontAtlas(std::move(impl)));

@@ -59,7 +59,7 @@ public:
 
     ~FontAtlas();
     // Reads a .ttf file; null, with the reason, when it is missing or not a font.
-    static std::unique_ptr<FontAtlas> load(const std::filesystem::path& file, std::string* error);
+    static std::unique_ptr<FontAtlas> load(const std::string& asset, std::string* error);
 
     // The face of a size (rounded, kept within kMinPixels..kMaxPixels).
     const Face& face(float pixels);

@@ -53,7 +53,7 @@ FontAtlas* GlUiRenderer::font(bool bold) {
     const int i = bold ? 1 : 0;
     if (!fonts_[i] && !font_failed_[i]) {
         std::string error;
-        fonts_[i] = FontAtlas::load(Assets::file(kFontFiles[i]), &error);
+        fonts_[i] = FontAtlas::load(kFontFiles[i], &error);
         if (!fonts_[i]) {
             font_failed_[i] = true;
             Log::error("interface font: " + error +

@@ -1,0 +1,204 @@
+#include "engine/platform/assetfiles.h"
+
+#include <SDL.h>
+#include <physfs.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex g_mutex;
+fs::path g_source;
+bool g_archive = false;
+bool g_chosen = false;  // mount was called: no default source is mounted behind its back
+
+const char* physfs_error() {
+    return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+}
+
+void init_once() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        PHYSFS_init(nullptr);
+        // A folder of assets may link to others (a test's folder shares the bundled templates);
+        // names still cannot leave the source (check_name).
+        PHYSFS_permitSymbolicLinks(1);
+        std::atexit([] { PHYSFS_deinit(); });
+    });
+}
+
+fs::path executable_dir() {
+    char* base = SDL_GetBasePath();
+    if (!base) return {};
+    fs::path dir(base);
+    SDL_free(base);
+    // SDL ends the folder with a separator: "/usr/bin/" has no file name and its parent is itself.
+    if (!dir.has_filename()) dir = dir.parent_path();
+    return dir;
+}
+
+bool same_folder(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return !a.empty() && !b.empty() && fs::equivalent(a, b, ec);
+}
+
+// Mounts without taking the lock; the caller holds it.
+Status mount_locked(const fs::path& source) {
+    init_once();
+    if (!g_source.empty()) PHYSFS_unmount(g_source.c_str());
+    g_source.clear();
+    std::error_code ec;
+    if (!fs::exists(source, ec)) return Status::fail(source.string() + ": no assets there");
+    if (!PHYSFS_mount(source.c_str(), nullptr, 0))
+        return Status::fail(source.string() + ": the assets cannot be opened (" + physfs_error() + ")");
+    g_source = source;
+    g_archive = !fs::is_directory(source, ec);
+    return Status::ok();
+}
+
+void ensure_mounted() {
+    std::lock_guard lock(g_mutex);
+    if (!g_source.empty() || g_chosen) return;
+    std::string why;
+    fs::path found = AssetFiles::find_default(&why);
+    if (!found.empty()) mount_locked(found);
+}
+
+void list_into(const std::string& folder, std::string_view extension, std::vector<std::string>* out) {
+    char** names = PHYSFS_enumerateFiles(folder.c_str());
+    if (!names) return;
+    for (char** n = names; *n; ++n) {
+        const std::string name = folder.empty() ? std::string(*n) : folder + "/" + *n;
+        PHYSFS_Stat st{};
+        if (!PHYSFS_stat(name.c_str(), &st)) continue;
+        if (st.filetype == PHYSFS_FILETYPE_DIRECTORY) {
+            list_into(name, extension, out);
+        } else if (extension.empty() ||
+                   (name.size() >= extension.size() &&
+                    name.compare(name.size() - extension.size(), extension.size(), extension) == 0)) {
+            out->push_back(name);
+        }
+    }
+    PHYSFS_freeList(names);
+}
+
+}  // namespace
+
+Status AssetFiles::mount(const fs::path& source) {
+    std::lock_guard lock(g_mutex);
+    g_chosen = true;
+    return mount_locked(source);
+}
+
+const fs::path& AssetFiles::source() {
+    ensure_mounted();
+    return g_source;
+}
+
+bool AssetFiles::archive() {
+    ensure_mounted();
+    return g_archive;
+}
+
+fs::path AssetFiles::find_default(std::string* why) {
+    if (const char* env = std::getenv("NS_ASSETS"); env && *env) return env;
+    const fs::path exe = executable_dir();
+    std::error_code ec;
+#if defined(NS_SOURCE_DIR) && defined(NS_BUILD_DIR)
+    // A development build reads the source tree, so an edited asset shows at the next run.
+    if (same_folder(exe, NS_BUILD_DIR) && fs::is_directory(fs::path(NS_SOURCE_DIR) / "assets", ec))
+        return fs::path(NS_SOURCE_DIR) / "assets";
+#endif
+    const fs::path candidates[] = {exe / "nightshore.pak",
+                                   exe.parent_path() / "share/nightshore/nightshore.pak"};
+    for (const fs::path& c : candidates)
+        if (!exe.empty() && fs::is_regular_file(c, ec)) return c;
+    if (why)
+        *why = "no nightshore.pak beside the executable or in " +
+               (exe.parent_path() / "share/nightshore").string() + ", and NS_ASSETS is not set";
+    return {};
+}
+
+Status AssetFiles::check_name(std::string_view name) {
+    auto refuse = [&](const char* what) {
+        return Status::fail("asset name '" + std::string(name) + "' " + what);
+    };
+    if (name.empty()) return refuse("is empty");
+    if (name.front() == '/') return refuse("is an absolute path");
+    if (name.find('\\') != std::string_view::npos) return refuse("contains '\\'");
+    if (name.find(':') != std::string_view::npos) return refuse("contains ':'");
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string_view::npos) end = name.size();
+        std::string_view part = name.substr(start, end - start);
+        if (part.empty()) return refuse("has an empty part");
+        if (part == "." || part == "..") return refuse("leaves its folder ('.' or '..')");
+        start = end + 1;
+    }
+    return Status::ok();
+}
+
+Status AssetFiles::read(std::string_view name, std::string* bytes) {
+    if (Status s = check_name(name); !s) return s;
+    ensure_mounted();
+    const std::string n(name);
+    PHYSFS_File* f = PHYSFS_openRead(n.c_str());
+    if (!f) return Status::fail(label(name) + ": cannot be read");
+    const PHYSFS_sint64 len = PHYSFS_fileLength(f);
+    bool ok = len >= 0;
+    if (ok) {
+        bytes->resize(static_cast<size_t>(len));
+        ok = PHYSFS_readBytes(f, bytes->data(), static_cast<PHYSFS_uint64>(len)) == len;
+    }
+    PHYSFS_close(f);
+    if (!ok) return Status::fail(label(name) + ": cannot be read (" + physfs_error() + ")");
+    return Status::ok();
+}
+
+bool AssetFiles::exists(std::string_view name) {
+    if (!check_name(name)) return false;
+    ensure_mounted();
+    PHYSFS_Stat st{};
+    return PHYSFS_stat(std::string(name).c_str(), &st) && st.filetype == PHYSFS_FILETYPE_REGULAR;
+}
+
+std::vector<std::string> AssetFiles::list(std::string_view folder, std::string_view extension) {
+    std::vector<std::string> out;
+    if (!folder.empty() && !check_name(folder)) return out;
+    ensure_mounted();
+    list_into(std::string(folder), extension, &out);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::unique_ptr<MappedFile> AssetFiles::map(std::string_view name, std::string* error) {
+    if (Status s = check_name(name); !s) {
+        if (error) *error = s.message();
+        return nullptr;
+    }
+    if (!archive()) {
+        std::string ignored;
+        if (auto f = MappedFile::open(source() / fs::path(std::string(name)), &ignored)) return f;
+    }
+    std::string bytes;
+    Status s = read(name, &bytes);
+    auto f = s ? MappedFile::hold(bytes) : nullptr;
+    if (!f && error) *error = s ? label(name) + ": is empty" : s.message();
+    return f;
+}
+
+std::string AssetFiles::label(std::string_view name) {
+    ensure_mounted();
+    std::string top = g_source.filename().string();
+    if (top.empty()) top = "assets";
+    return top + "/" + std::string(name);
+}
+
+}  // namespace engine

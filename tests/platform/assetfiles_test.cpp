@@ -1,0 +1,124 @@
+// The game's file layer: asset names, reading and listing from a folder and from the archive the
+// build makes of the same folder.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/assets.h"
+#include "engine/core/jsonfile.h"
+#include "engine/core/scene.h"
+#include "engine/platform/assetfiles.h"
+#include "support/enginefixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::AssetFiles;
+
+const fs::path kSourceAssets = fs::path(NS_SOURCE_DIR) / "assets";
+const fs::path kPackage = fs::path(NS_BUILD_DIR) / "nightshore.pak";
+
+// Puts the bundled assets back for the tests that follow.
+class AssetSource : public ::testing::Test {
+protected:
+    void TearDown() override { engine::Assets::set_root(kSourceAssets); }
+};
+
+TEST(AssetNames, OnlyRelativeNamesInsideTheSourcePass) {
+    struct Case {
+        const char* name;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"scenes/MainMenu.json", true},
+        {"sounds/shot.wav", true},
+        {"a", true},
+        {"", false},
+        {"/etc/passwd", false},
+        {"../secret", false},
+        {"scenes/../../x", false},
+        {"scenes/./x.json", false},
+        {"scenes//x.json", false},
+        {"scenes/", false},
+        {"scenes\\x.json", false},
+        {"C:/x", false},
+        {"..", false},
+        {"scenes/..", false},
+    };
+    for (const Case& c : cases) {
+        engine::Status s = AssetFiles::check_name(c.name);
+        EXPECT_EQ(s.is_ok(), c.ok) << "'" << c.name << "': " << s.message();
+        if (!c.ok) {
+            std::string bytes;
+            EXPECT_FALSE(AssetFiles::read(c.name, &bytes)) << c.name;
+            EXPECT_FALSE(AssetFiles::exists(c.name)) << c.name;
+        }
+    }
+}
+
+TEST_F(AssetSource, TheArchiveHoldsWhatTheFolderHolds) {
+    ASSERT_TRUE(fs::is_regular_file(kPackage)) << "the build makes " << kPackage;
+    ASSERT_TRUE(AssetFiles::mount(kSourceAssets));
+    EXPECT_FALSE(AssetFiles::archive());
+    const auto scenes = AssetFiles::list("scenes", ".json");
+    const auto templates = AssetFiles::list("templates", ".json");
+    const auto everything = AssetFiles::list("");
+    std::string menu, icon;
+    ASSERT_TRUE(AssetFiles::read("scenes/MainMenu.json", &menu));
+    ASSERT_TRUE(AssetFiles::read("icons/nightshore.png", &icon));
+    EXPECT_EQ(menu, nstest::read_file(kSourceAssets / "scenes/MainMenu.json"));
+    EXPECT_NE(std::find(scenes.begin(), scenes.end(), "scenes/GamePlay.json"), scenes.end());
+    // Nested folders are listed with their path, and only files with the extension asked for.
+    EXPECT_NE(std::find(templates.begin(), templates.end(), "templates/services/Services.json"),
+              templates.end());
+    for (const auto& t : templates) EXPECT_EQ(t.substr(t.size() - 5), ".json") << t;
+
+    ASSERT_TRUE(AssetFiles::mount(kPackage));
+    EXPECT_TRUE(AssetFiles::archive());
+    EXPECT_EQ(AssetFiles::list("scenes", ".json"), scenes);
+    EXPECT_EQ(AssetFiles::list("templates", ".json"), templates);
+    EXPECT_EQ(AssetFiles::list(""), everything);
+    std::string packed_menu, packed_icon;
+    ASSERT_TRUE(AssetFiles::read("scenes/MainMenu.json", &packed_menu));
+    ASSERT_TRUE(AssetFiles::read("icons/nightshore.png", &packed_icon));
+    EXPECT_EQ(packed_menu, menu);
+    EXPECT_EQ(packed_icon, icon);
+    std::string error;
+    auto font = AssetFiles::map("fonts/DejaVuSans.ttf", &error);
+    ASSERT_NE(font, nullptr) << error;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(font->data()), font->size()),
+              nstest::read_file(kSourceAssets / "fonts/DejaVuSans.ttf"));
+    // Every scene and template of the package passes the start's check.
+    EXPECT_TRUE(engine::validate_all_assets()) << engine::validate_all_assets().message();
+}
+
+TEST_F(AssetSource, FaultsNameTheAssetAndTheSource) {
+    nstest::TempDir dir;
+    dir.write("settings/broken.json", "{\n  \"a\": 1,\n}\n");
+    dir.write("empty.bin", "");
+    ASSERT_TRUE(AssetFiles::mount(dir.path()));
+    const std::string top = dir.path().filename().string();
+    std::string bytes;
+    engine::Status missing = AssetFiles::read("settings/none.json", &bytes);
+    EXPECT_EQ(missing.message(), top + "/settings/none.json: cannot be read");
+    nlohmann::json doc;
+    engine::Status broken = engine::read_json_asset("settings/broken.json", &doc);
+    EXPECT_EQ(broken.message().rfind(top + "/settings/broken.json:3: malformed JSON", 0), 0u)
+        << broken.message();
+    std::string error;
+    EXPECT_EQ(AssetFiles::map("empty.bin", &error), nullptr);
+    EXPECT_NE(error.find("empty.bin: is empty"), std::string::npos) << error;
+    EXPECT_TRUE(AssetFiles::list("nothing").empty());
+
+    engine::Status gone = AssetFiles::mount(dir.path() / "no-such.pak");
+    EXPECT_FALSE(gone);
+    EXPECT_NE(gone.message().find("no-such.pak"), std::string::npos) << gone.message();
+    EXPECT_FALSE(AssetFiles::exists("settings/broken.json"));
+    EXPECT_FALSE(AssetFiles::exists("scenes/MainMenu.json"))
+        << "a failed mount falls back to no other source";
+}
+
+}  // namespace
