@@ -86,6 +86,8 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    // Put away in the middle of something: whatever it held locked is let go.
+    void on_disable() override;
 
     virtual void onstart() = 0;
     virtual void fire() = 0;
@@ -103,6 +105,12 @@ protected:
     bool begin_ready();
     // The sound and animation of a drawn weapon.
     void play_ready();
+    // This weapon's number in the selector (its reserve's slot); -1 when it is not one of its weapons.
+    int weapon_number() const;
+    // Writes the reserve back to this weapon's own slot.
+    void store_reserve();
+    // "Fire1" pulled, unless the press was spent on a switch (the selector's TriggerSpent).
+    bool trigger_pulled() const;
 
     // Steps of the frame, in order, around the class's own pose rules.
     void manual_reload_step();
@@ -130,6 +138,7 @@ protected:
 
     float step_ = 0;
     PlayerLink playercontrol_;
+    bool readied_before_ = false;
 };
 
 // Registers a field declared in Firearm under a firearm class.

@@ -52,7 +52,7 @@ engine::Routine genericShooter::setreload(float waitTime) {
     const int taken = std::min(clipSize, ammo);
     currentammo = clipSize - oldammo > clipSize ? clipSize - oldammo : taken;
     ammo -= taken;
-    if (inventory) inventory->UpdateCurrentWeaponAmmo(ammo);
+    store_reserve();
     co_await engine::wait_seconds(waitTime * 0.5f);
     isreloading = false;
     canaim = true;
