@@ -10,6 +10,14 @@
 // Adds 360 to an angle below -360, subtracts 360 from an angle above 360, then clamps to [min, max].
 float ClampAngle(float angle, float min, float max);
 
+// Motion tuned per frame is kept to the same pace at any frame rate by tuning it for frames of
+// 1/60 s. FrameFactor(dt) is how many such frames a frame of `dt` seconds stands for (an amount
+// added every frame is multiplied by it); SteadyFraction(f, dt) is the fraction of the remaining
+// gap an easing closes in `dt` seconds when it closes `f` of it every 1/60 s.
+inline constexpr float kTuningFrame = 1.0f / 60.0f;
+float FrameFactor(float dt);
+float SteadyFraction(float per_tuning_frame, float dt);
+
 // 0.9 + 0.1 x r with r uniform in [0, 1]: the pitch of sounds played at random pitch.
 float RandomPitch();
 
