@@ -119,9 +119,15 @@ void InputSystem::combine() {
     for (auto& [name, a] : axes_) a.reported = 0.0f;
     Combiner c(*this);
     for (InputSource* s : sources_) s->report(c);
+    const int64_t frame = Time::frame_count();
     for (auto& [name, b] : buttons_) {
         b.down = b.held && !b.held_last_frame;
         b.up = !b.held && b.held_last_frame;
+        if (b.down && b.down_frame != frame) {
+            // A new press: the physics step under way sees it, or else the next one.
+            b.down_frame = frame;
+            b.down_step = Time::fixed_step_count() + (Time::in_fixed_step() ? 0 : 1);
+        }
     }
     auto held = [this](const std::vector<std::string>& names) {
         for (const auto& n : names) {
@@ -172,7 +178,9 @@ bool InputSystem::button(std::string_view name) {
 
 bool InputSystem::button_down(std::string_view name) {
     const ButtonState* b = find_button(name);
-    return b && b->down;
+    if (!b) return false;
+    if (Time::in_fixed_step()) return b->down_step == Time::fixed_step_count();
+    return b->down;
 }
 
 bool InputSystem::button_up(std::string_view name) {

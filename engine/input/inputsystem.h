@@ -10,6 +10,10 @@
 // directions held give 0). A digital axis's value moves towards the raw value by sensitivity x frame time,
 // back to 0 by gravity x frame time while the raw value is 0, and with snap jumps to 0 first when the raw
 // value has the other sign. Frame time is unscaled, so input works at time scale 0.
+//
+// Inside a physics step (trigger and collision callbacks) "down" means something else: a press is
+// latched for the first physics step after it, so that every press is seen there once, however the
+// frame's steps fall (a frame may run none, one or several).
 
 #include <initializer_list>
 #include <map>
@@ -83,6 +87,8 @@ private:
         bool held_last_frame = false;
         bool down = false;
         bool up = false;
+        int64_t down_frame = -1;  // the frame of the last press
+        int64_t down_step = -1;   // the physics step that sees that press
     };
     class Combiner;
 
