@@ -33,6 +33,23 @@ private:
     InputSystem& s_;
 };
 
+// What a device hands over while the gate is closed: only the names that pass.
+class GatedReport : public InputReport {
+public:
+    GatedReport(InputReport& out, const std::set<std::string, std::less<>>& passing)
+        : out_(out), passing_(passing) {}
+    void axis(std::string_view name, float value) override {
+        if (passing_.count(name)) out_.axis(name, value);
+    }
+    void button(std::string_view name) override {
+        if (passing_.count(name)) out_.button(name);
+    }
+
+private:
+    InputReport& out_;
+    const std::set<std::string, std::less<>>& passing_;
+};
+
 namespace {
 
 float smooth(const AxisConfig& c, float value, float raw, float dt) {
@@ -79,7 +96,23 @@ void InputSystem::add_source(InputSource* source, std::initializer_list<std::str
     dirty_ = true;
 }
 
+void InputSystem::set_device(InputSource* source, bool device) {
+    if (device)
+        devices_.insert(source);
+    else
+        devices_.erase(source);
+    dirty_ = true;
+}
+
+void InputSystem::set_device_gate(bool open, std::set<std::string, std::less<>> passing) {
+    if (open == gate_open_ && passing == passing_) return;
+    // Taken up when the next frame combines the sources, not in the middle of this one.
+    gate_open_ = open;
+    passing_ = std::move(passing);
+}
+
 void InputSystem::remove_source(InputSource* source) {
+    devices_.erase(source);
     auto it = std::find(sources_.begin(), sources_.end(), source);
     if (it == sources_.end()) return;
     sources_.erase(it);
@@ -118,7 +151,13 @@ void InputSystem::combine() {
     for (auto& [name, b] : buttons_) b.held = false;
     for (auto& [name, a] : axes_) a.reported = 0.0f;
     Combiner c(*this);
-    for (InputSource* s : sources_) s->report(c);
+    GatedReport gated(c, passing_);
+    for (InputSource* s : sources_) {
+        if (!gate_open_ && devices_.count(s))
+            s->report(gated);
+        else
+            s->report(c);
+    }
     const int64_t frame = Time::frame_count();
     for (auto& [name, b] : buttons_) {
         b.down = b.held && !b.held_last_frame;

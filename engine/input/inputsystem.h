@@ -46,6 +46,13 @@ public:
     void add_source(InputSource* source, std::initializer_list<std::string_view> axes = {},
                     std::initializer_list<std::string_view> buttons = {});
     void remove_source(InputSource* source);
+    // A device of the player's (keyboard, mouse, gamepad), as opposed to the on-screen controls and
+    // scripts: what it gives passes the device gate.
+    void set_device(InputSource* source, bool device = true);
+    // While the gate is closed (the on-screen controls are hidden), devices give nothing but the
+    // names in `passing` (the shortcuts of the interface controls that can be pressed).
+    void set_device_gate(bool open, std::set<std::string, std::less<>> passing = {});
+    bool device_gate_open() const { return gate_open_; }
     // The source that scripts drive (axis, press, release, tap).
     InputChannel& script_source() { return script_; }
 
@@ -104,6 +111,9 @@ private:
     std::map<std::string, AxisState, std::less<>> axes_;
     std::map<std::string, ButtonState, std::less<>> buttons_;
     std::vector<InputSource*> sources_;
+    std::set<InputSource*> devices_;
+    bool gate_open_ = true;
+    std::set<std::string, std::less<>> passing_;
     InputChannel script_;
     std::set<std::string, std::less<>> logged_;
     float frame_dt_ = 0;

@@ -350,6 +350,10 @@ EventPump::EventPump(Engine& engine, Window& window) : impl_(std::make_unique<Im
         m.input->add_source(m.keyboard.get());
         m.input->add_source(m.mouse.get());
         m.input->add_source(m.gamepad.get());
+        for (InputSource* device :
+             {static_cast<InputSource*>(m.keyboard.get()), static_cast<InputSource*>(m.mouse.get()),
+              static_cast<InputSource*>(m.gamepad.get())})
+            m.input->set_device(device);
     }
     m.reported_pause = engine.application_paused();
     m.update_screen();
