@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/systems.h"
+#include "engine/automation/runrecorder.h"
 #include "engine/automation/script.h"
 #include "engine/core/core.h"
 #include "engine/platform/desktopservices.h"
@@ -39,7 +40,8 @@ bool windowed_available() {
     return engine::Window::available();
 }
 
-int run_windowed(engine::Engine& eng, const Options& opt, engine::ScriptRunner* runner) {
+int run_windowed(engine::Engine& eng, const Options& opt, engine::ScriptRunner* runner,
+                 engine::RunRecorder* recorder) {
     engine::WindowOptions wo;
     wo.width = opt.window_width;
     wo.height = opt.window_height;
@@ -60,7 +62,9 @@ int run_windowed(engine::Engine& eng, const Options& opt, engine::ScriptRunner* 
     }
     int status = 0;
     {
-        engine::EventPump pump(eng, *window);
+        std::function<void(const engine::RecordedEvent&)> observer;
+        if (recorder) observer = [recorder](const engine::RecordedEvent& e) { recorder->device(e); };
+        engine::EventPump pump(eng, *window, std::move(observer));
         auto previous = engine::Platform::set_handler(std::make_unique<engine::DesktopServices>(pump));
         const double script_end = runner ? runner->script().end_time() + 1.0 : -1.0;
         using Clock = std::chrono::steady_clock;
@@ -69,7 +73,7 @@ int run_windowed(engine::Engine& eng, const Options& opt, engine::ScriptRunner* 
         for (;;) {
             pump.poll();
             // Closing the window is the application quitting.
-            if (pump.close_requested() && !eng.quit_requested()) engine::Platform::quit();
+            if (pump.close_requested() && !eng.quit_requested()) pump.close();
             if (eng.quit_requested() || limits_reached(eng, opt, runner, script_end)) break;
             const Clock::time_point now = Clock::now();
             const double dt =
@@ -77,7 +81,9 @@ int run_windowed(engine::Engine& eng, const Options& opt, engine::ScriptRunner* 
                       : std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, kMaxFrameTime);
             last = now;
             first = false;
+            if (recorder) recorder->before_step(dt);
             eng.step(dt);
+            if (recorder) recorder->after_step(eng);
             pump.apply_cursor();
             window->swap();
             // A minimised window is not waited for by the display.

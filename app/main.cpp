@@ -5,17 +5,22 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/buildinfo.h"
 #include "app/demo.h"
 #include "app/options.h"
+#include "app/runreplayer.h"
 #include "app/systems.h"
+#include "engine/automation/runrecorder.h"
 #include "engine/automation/script.h"
 #include "engine/automation/trace.h"
 #include "engine/core/core.h"
 #include "engine/core/wallclock.h"
 #include "engine/platform/heaptuning.h"
+#include "engine/sdk/remoteconfig.h"
 #include "engine/storage/prefs.h"
 
 namespace {
@@ -23,6 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kFirstScene = "Splash";
+// The object whose position a recording notes, so a replay can tell where it parts from it.
+constexpr const char* kPlayerBody = "playerController";
 // A headless run's local clock starts here (2026-06-01 20:00 UTC, a summer night), so date rules repeat.
 constexpr double kHeadlessEpoch = 1780344000.0;
 
@@ -46,6 +53,50 @@ engine::Status check_data_dir(const fs::path& dir) {
     return engine::Status::ok();
 }
 
+bool read_text(const std::string& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    *out = ss.str();
+    return true;
+}
+
+// The command line a recording keeps: everything but where the recording itself goes.
+std::vector<std::string> recorded_args(const std::vector<std::string>& args) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--record") {
+            ++i;
+            continue;
+        }
+        out.push_back(args[i]);
+    }
+    return out;
+}
+
+// Everything a recorded run starts from: the version, the command line, the stored keys and the
+// files it read.
+nlohmann::json recording_header(const std::vector<std::string>& args, const app::Options& opt,
+                                const std::string& script_text, const fs::path& data_dir) {
+    nlohmann::json h;
+    h["version"] = app::game_version();
+    h["headless"] = opt.headless;
+    h["probed"] = kPlayerBody;
+    h["args"] = recorded_args(args);
+    nlohmann::json prefs = nlohmann::json::object();
+    for (const auto& [key, value] : engine::Prefs::all()) prefs[key] = value;
+    h["prefs"] = prefs;
+    nlohmann::json files = nlohmann::json::object();
+    if (!opt.script.empty()) files["script"] = script_text;
+    std::string text;
+    if (!opt.ads.empty() && read_text(opt.ads, &text)) files["ads"] = text;
+    if (read_text((data_dir / engine::RemoteConfig::kCacheFile).string(), &text))
+        files["settings-cache.json"] = text;
+    h["files"] = files;
+    return h;
+}
+
 bool display_available() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -65,6 +116,15 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // A replay runs the recorded command line, with the recorded data.
+    std::unique_ptr<app::RunReplayer> replayer;
+    if (!opt.replay.empty()) {
+        if (engine::Status s = app::RunReplayer::load(opt.replay, &replayer); !s) return fail(s.message());
+        app::Options run;
+        if (engine::Status s = replayer->prepare(opt, &run); !s) return fail(s.message());
+        opt = run;
+    }
+
     const fs::path assets = engine::Assets::root();
     if (!fs::is_directory(assets / "scenes")) return fail(assets.string() + ": no assets folder with scenes");
 
@@ -77,8 +137,14 @@ int main(int argc, char** argv) {
 
     // Every input is checked before anything runs or is written.
     engine::Script script;
+    std::string script_text;
     if (!opt.script.empty()) {
-        engine::Status s = engine::Script::load(opt.script, &script);
+        const std::string* kept = replayer ? replayer->file("script") : nullptr;
+        if (kept)
+            script_text = *kept;
+        else if (!read_text(opt.script, &script_text))
+            return fail(opt.script + ": cannot be read");
+        engine::Status s = engine::Script::parse(script_text, opt.script, &script);
         if (!s) return fail(s.message());
     }
     std::string first = opt.scene.empty() ? kFirstScene : opt.scene;
@@ -87,7 +153,8 @@ int main(int argc, char** argv) {
     if (engine::Status s = engine::validate_all_assets(); !s) return fail(s.message());
     fs::path data_dir = opt.data_dir.empty() ? fs::path(app::default_data_dir()) : fs::path(opt.data_dir);
     if (engine::Status s = check_data_dir(data_dir); !s) return fail(s.message());
-    if (engine::Status s = app::check_service_inputs(opt); !s) return fail(s.message());
+    // A replay's settings answers are in the recording; its source need not be there any more.
+    if (engine::Status s = app::check_service_inputs(opt, !replayer); !s) return fail(s.message());
     if (!opt.trace.empty()) {
         if (!engine::Trace::open(opt.trace, &error)) return fail(error);
     }
@@ -96,8 +163,27 @@ int main(int argc, char** argv) {
         return fail(s.message());
     }
 
+    // A windowed session always keeps its last recording, so a player can send it after a fault.
+    std::unique_ptr<engine::RunRecorder> recorder;
+    {
+        const bool keep_last = !opt.headless && opt.record.empty() && !replayer;
+        const std::string record_path = keep_last ? (data_dir / "last.rec").string() : opt.record;
+        if (!record_path.empty()) {
+            engine::Status s;
+            recorder = engine::RunRecorder::start(
+                record_path, recording_header(args, opt, script_text, data_dir), kPlayerBody, &s);
+            if (!recorder && !keep_last) {
+                engine::Prefs::close();
+                engine::Trace::close();
+                return fail("--record: " + s.message());
+            }
+            if (!recorder) std::fprintf(stderr, "nightshore: warning: %s\n", s.message().c_str());
+        }
+    }
+
     engine::EngineConfig cfg;
     cfg.headless = opt.headless;
+    cfg.summed_clock = replayer && !replayer->recorded_headless();
     cfg.repeatable = opt.headless;
     cfg.frame_time = 1.0 / opt.fps;
     cfg.seed = opt.seed;
@@ -111,6 +197,8 @@ int main(int argc, char** argv) {
     if (opt.demo) app::start_demo_report();
     {
         engine::Engine eng(cfg);
+        if (recorder) recorder->attach(eng);
+        if (replayer) replayer->attach(eng);
         engine::install_core_script_commands();
         engine::ScriptRunner* runner = nullptr;
         if (!opt.script.empty()) runner = eng.add_system(std::make_unique<engine::ScriptRunner>(script));
@@ -118,6 +206,9 @@ int main(int argc, char** argv) {
         if (s) s = eng.load_first_scene(first);
         if (!s) {
             status = fail(s.message());
+        } else if (replayer) {
+            status = replayer->play(eng);
+            if (!opt.screenshot.empty()) app::write_final_screenshot(eng, opt.screenshot);
         } else if (opt.headless) {
             const double script_end = runner ? script.end_time() + 1.0 : -1.0;
             for (;;) {
@@ -125,12 +216,15 @@ int main(int argc, char** argv) {
                 if (opt.frames && eng.clock().frame >= *opt.frames) break;
                 if (opt.seconds && eng.clock().unscaled >= *opt.seconds - 1e-9) break;
                 if (runner && runner->finished() && eng.clock().unscaled >= script_end - 1e-9) break;
+                if (recorder) recorder->before_step(cfg.frame_time);
                 eng.step();
+                if (recorder) recorder->after_step(eng);
             }
             if (!opt.screenshot.empty()) app::write_final_screenshot(eng, opt.screenshot);
         } else {
-            status = app::run_windowed(eng, opt, runner);
+            status = app::run_windowed(eng, opt, runner, recorder.get());
         }
+        if (recorder) recorder->finish();
         // The trace records the run, not the teardown that follows it.
         if (opt.demo) app::end_demo_report();
         engine::Trace::close();

@@ -51,6 +51,10 @@ std::string usage() {
            "  --fullscreen          full screen window\n"
            "  --screenshot FILE     write a PNG of the last frame on exit\n"
            "  --demo                play the bundled scripted run of the whole level and print what happens\n"
+           "  --record FILE         write a recording of this run (a windowed run always keeps its last one\n"
+           "                        in the data folder as last.rec)\n"
+           "  --replay FILE         play a recording back headless, to the recorded run's trace\n"
+           "  --to-script OUT       with --replay: write what the player did as a script\n"
            "  --help                this text\n";
 }
 
@@ -148,10 +152,24 @@ bool parse_options(const std::vector<std::string>& args, Options* out, std::stri
             o.window_height = static_cast<int>(h);
         } else if (a == "--screenshot") {
             if (!value(&o.screenshot)) return false;
+        } else if (a == "--record") {
+            if (!value(&o.record)) return false;
+        } else if (a == "--replay") {
+            if (!value(&o.replay)) return false;
+        } else if (a == "--to-script") {
+            if (!value(&o.to_script)) return false;
         } else {
             *error = "unknown option '" + a + "' (see --help)";
             return false;
         }
+    }
+    if (!o.to_script.empty() && o.replay.empty()) {
+        *error = "--to-script: it turns a recording into a script; give the recording with --replay";
+        return false;
+    }
+    if (!o.replay.empty() && !o.record.empty()) {
+        *error = "--record: a replay is not recorded again (it gives the recorded run's trace)";
+        return false;
     }
     *out = o;
     return true;

@@ -26,6 +26,9 @@ struct Options {
     int window_width = 1280;
     int window_height = 720;
     std::string screenshot;
+    std::string record;     // --record: write a recording of this run
+    std::string replay;     // --replay: play a recording back
+    std::string to_script;  // --to-script: with --replay, write what the player did as a script
 };
 
 // Parses argv; on bad input returns false with one line in `error`.

@@ -65,11 +65,11 @@ engine::Status install_systems(engine::Engine& engine, const Options& options) {
     return engine::Status::ok();
 }
 
-engine::Status check_service_inputs(const Options& options) {
+engine::Status check_service_inputs(const Options& options, bool settings) {
     // An empty name checks the bundled file.
     if (engine::Status s = engine::AdsConfig::check_file(options.ads); !s)
         return engine::Status::fail("--ads: " + s.message());
-    if (!options.settings.empty()) {
+    if (settings && !options.settings.empty()) {
         engine::Status s = engine::RemoteConfig::check_source(options.settings);
         if (!s) return engine::Status::fail("--settings: " + s.message());
     }

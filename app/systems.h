@@ -9,6 +9,7 @@
 
 namespace engine {
 class Engine;
+class RunRecorder;
 class ScriptRunner;
 }  // namespace engine
 
@@ -16,10 +17,12 @@ namespace app {
 
 // Adds every engine system in frame order (input first, the renderer last); fails on bad settings data.
 engine::Status install_systems(engine::Engine& engine, const Options& options);
-// Checks --settings and --ads before the run starts.
-engine::Status check_service_inputs(const Options& options);
+// Checks --ads, and --settings unless `settings` is false, before the run starts.
+engine::Status check_service_inputs(const Options& options, bool settings = true);
 bool windowed_available();
-int run_windowed(engine::Engine& engine, const Options& options, engine::ScriptRunner* runner);
+// `recorder`, when set, records the session.
+int run_windowed(engine::Engine& engine, const Options& options, engine::ScriptRunner* runner,
+                 engine::RunRecorder* recorder = nullptr);
 void write_final_screenshot(engine::Engine& engine, const std::string& path);
 
 }  // namespace app

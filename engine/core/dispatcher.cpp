@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -25,7 +27,13 @@ void Dispatcher::set_current(Dispatcher* d) {
 Dispatcher::Ticket Dispatcher::expect(double due) {
     std::lock_guard lock(mu_);
     Ticket t = next_++;
-    entries_[t].due = due;
+    Entry& e = entries_[t];
+    e.due = due;
+    auto replayed = replay_times_.find(t);
+    if (replayed != replay_times_.end())
+        e.deliver_at = replayed->second;
+    else
+        e.deliver_at = replaying_ ? std::numeric_limits<double>::infinity() : due;
     return t;
 }
 
@@ -83,11 +91,11 @@ void Dispatcher::run_due(double now) {
     {
         std::unique_lock lock(mu_);
         // Deliveries in order of due time, then of request.
-        std::vector<std::pair<double, Ticket>> due;
+        std::vector<std::tuple<double, double, Ticket>> due;
         for (auto& [t, e] : entries_)
-            if (e.due <= now + 1e-9) due.emplace_back(e.due, t);
+            if (e.deliver_at <= now + 1e-9) due.emplace_back(e.deliver_at, e.due, t);
         std::sort(due.begin(), due.end());
-        for (auto& [when, t] : due) {
+        for (auto& [when, was_due, t] : due) {
             auto it = entries_.find(t);
             if (!it->second.done) {
                 if (!repeatable_) continue;  // a windowed run takes it when it is ready
@@ -105,6 +113,7 @@ void Dispatcher::run_due(double now) {
             }
             for (auto& w : it->second.work) batch.push_back(std::move(w));
             entries_.erase(it);
+            if (observer_) observer_(t, now);
         }
         for (auto& w : loose_) batch.push_back(std::move(w));
         loose_.clear();

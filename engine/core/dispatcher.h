@@ -64,6 +64,17 @@ public:
     void post_local(Work work);
     // Pending tickets (tests).
     size_t pending() const;
+
+    // Recording and replay: `observer` hears each ticket as it is delivered, with the unscaled time
+    // of the frame that ran it; `times` makes tickets run at the frames a recorded run ran them
+    // (in the order they ran there), whatever their due time says; a ticket the recorded run never
+    // ran is not run.
+    using DeliveryObserver = std::function<void(Ticket, double)>;
+    void set_delivery_observer(DeliveryObserver observer) { observer_ = std::move(observer); }
+    void set_delivery_times(std::map<Ticket, double> times) {
+        replay_times_ = std::move(times);
+        replaying_ = true;
+    }
     // Drops everything (engine shutdown); waits for no worker.
     void clear();
 
@@ -73,6 +84,7 @@ public:
 private:
     struct Entry {
         double due = 0;
+        double deliver_at = 0;  // the due time, or the recorded frame's time in a replay
         bool done = false;
         std::deque<Work> work;
     };
@@ -82,6 +94,9 @@ private:
     Ticket next_ = 1;
     std::map<Ticket, Entry> entries_;
     std::deque<Work> loose_;
+    DeliveryObserver observer_;
+    std::map<Ticket, double> replay_times_;
+    bool replaying_ = false;
 };
 
 }  // namespace engine

@@ -224,7 +224,7 @@ void Engine::step(double unscaled_dt) {
 
     // Advance the clock to the next frame.
     c.frame++;
-    if (config_.headless)
+    if (config_.headless && !config_.summed_clock)
         c.unscaled = static_cast<double>(c.frame) * config_.frame_time;
     else
         c.unscaled += unscaled_dt;

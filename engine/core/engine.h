@@ -58,6 +58,9 @@ public:
 
 struct EngineConfig {
     bool headless = true;
+    // Unscaled time sums the frames' own lengths, as a window's does (a replay of a windowed run),
+    // instead of counting fixed frames.
+    bool summed_clock = false;
     bool repeatable = true;          // hand-overs at fixed frames (headless runs)
     double frame_time = 1.0 / 60.0;  // fixed frame time of a headless run, seconds
     uint64_t seed = 1;

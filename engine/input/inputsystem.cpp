@@ -279,4 +279,22 @@ void install_input_script_commands() {
     for (const char* name : {"press", "release", "tap"}) ScriptCommands::set(name, button_command);
 }
 
+float InputSystem::axis_reported(std::string_view name) {
+    settle();
+    auto it = axes_.find(name);
+    return it == axes_.end() ? 0.0f : it->second.reported;
+}
+
+std::vector<std::string> InputSystem::axis_names() const {
+    std::vector<std::string> out;
+    for (const auto& [name, a] : axes_) out.push_back(name);
+    return out;
+}
+
+std::vector<std::string> InputSystem::button_names() const {
+    std::vector<std::string> out;
+    for (const auto& [name, b] : buttons_) out.push_back(name);
+    return out;
+}
+
 }  // namespace engine

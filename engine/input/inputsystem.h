@@ -71,6 +71,12 @@ public:
     bool button_down(std::string_view name);
     bool button_up(std::string_view name);
 
+    // What the sources give an axis directly (sticks, the mouse, scripts), leaving out the buttons
+    // that feed it; and every axis and button name. For tools that turn a run into a script.
+    float axis_reported(std::string_view name);
+    std::vector<std::string> axis_names() const;
+    std::vector<std::string> button_names() const;
+
     CursorLockMode cursor_lock_mode() const { return lock_mode_; }
     void set_cursor_lock_mode(CursorLockMode mode) { lock_mode_ = mode; }
     bool cursor_visible() const { return cursor_visible_; }

@@ -8,34 +8,13 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/input/controlsource.h"
-#include "engine/input/gamepadsource.h"
 #include "engine/input/inputsystem.h"
-#include "engine/input/mousesource.h"
+#include "engine/platform/deviceinput.h"
 #include "engine/platform/window.h"
-#include "engine/render/renderworld.h"
-#include "engine/ui/uisystem.h"
 
 namespace engine {
 
 namespace {
-
-const char* mouse_control(Uint8 button) {
-    switch (button) {
-        case SDL_BUTTON_LEFT:
-            return "Mouse Left";
-        case SDL_BUTTON_MIDDLE:
-            return "Mouse Middle";
-        case SDL_BUTTON_RIGHT:
-            return "Mouse Right";
-        case SDL_BUTTON_X1:
-            return "Mouse X1";
-        case SDL_BUTTON_X2:
-            return "Mouse X2";
-        default:
-            return nullptr;
-    }
-}
 
 const char* pad_control(Uint8 button) {
     switch (button) {
@@ -81,56 +60,45 @@ float axis_value(Sint16 v) {
 }  // namespace
 
 struct EventPump::Impl {
-    enum class Route { None, Source, Pointer };
-
     Engine& engine;
     Window& window;
     SDL_Window* sdl;
     InputSystem* input = nullptr;
-    std::unique_ptr<ControlSource> keyboard;
-    std::unique_ptr<MouseSource> mouse;
-    std::unique_ptr<GamepadSource> gamepad;
+    DeviceInput devices;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
-    std::array<Route, 6> mouse_routes{};  // by SDL button number
-    std::map<SDL_FingerID, int> fingers;  // touch -> pointer id
     bool focused = true, minimized = false, closing = false;
     bool reported_pause = false;
     bool cursor_applied = false;
     CursorLockMode applied_mode = CursorLockMode::None;
     bool applied_visible = true;
-    float scale_x = 1, scale_y = 1;  // drawable pixels per window coordinate
-    int pixels_w = 1, pixels_h = 1;
+    int pixels_w = 0, pixels_h = 0;
+    float scale_x = 0, scale_y = 0;
 
-    Impl(Engine& e, Window& w) : engine(e), window(w), sdl(static_cast<SDL_Window*>(w.native())) {}
-
-    bool locked() const { return input && input->cursor_lock_mode() == CursorLockMode::Locked; }
-    math::Vec2 to_pixels(float x, float y) const { return {x * scale_x, y * scale_y}; }
+    Impl(Engine& e, Window& w)
+        : engine(e), window(w), sdl(static_cast<SDL_Window*>(w.native())), devices(e) {}
 
     void update_screen() {
-        int ww = 1, wh = 1;
-        window.drawable_size(&pixels_w, &pixels_h);
+        int pw = 1, ph = 1, ww = 1, wh = 1;
+        window.drawable_size(&pw, &ph);
         window.size(&ww, &wh);
-        pixels_w = std::max(1, pixels_w);
-        pixels_h = std::max(1, pixels_h);
-        scale_x = static_cast<float>(pixels_w) / static_cast<float>(std::max(1, ww));
-        scale_y = static_cast<float>(pixels_h) / static_cast<float>(std::max(1, wh));
-        if (auto* world = engine.system<RenderWorld>()) world->set_screen_size(pixels_w, pixels_h);
-        if (auto* ui = engine.system<UiSystem>())
-            ui->set_screen_size(math::Vec2(static_cast<float>(pixels_w), static_cast<float>(pixels_h)));
+        pw = std::max(1, pw);
+        ph = std::max(1, ph);
+        const float sx = static_cast<float>(pw) / static_cast<float>(std::max(1, ww));
+        const float sy = static_cast<float>(ph) / static_cast<float>(std::max(1, wh));
+        // Size events come in pairs; the game hears of a size once.
+        if (pw == pixels_w && ph == pixels_h && sx == scale_x && sy == scale_y) return;
+        pixels_w = pw;
+        pixels_h = ph;
+        scale_x = sx;
+        scale_y = sy;
+        devices.screen(pw, ph, sx, sy);
     }
 
     void update_pause() {
         const bool paused = !focused || minimized;
         if (paused == reported_pause) return;
         reported_pause = paused;
-        engine.set_application_paused(paused);
-    }
-
-    void let_go() {
-        if (keyboard) keyboard->release_all();
-        if (mouse) mouse->release_all();
-        for (auto& r : mouse_routes)
-            if (r == Route::Source) r = Route::None;
+        devices.set_paused(paused);
     }
 
     void on_window(const SDL_WindowEvent& w) {
@@ -142,7 +110,7 @@ struct EventPump::Impl {
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 focused = false;
-                let_go();
+                devices.release_all();
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 focused = true;
@@ -170,74 +138,30 @@ struct EventPump::Impl {
             window.set_fullscreen(!window.fullscreen());
             return;
         }
-        if (k.repeat || !keyboard) return;
-        // The key as the layout names it; failing a binding, as its place on the keyboard names it.
-        if (!keyboard->set_control(SDL_GetKeyName(k.keysym.sym), down))
-            keyboard->set_control(SDL_GetScancodeName(k.keysym.scancode), down);
+        if (k.repeat) return;
+        devices.key(SDL_GetKeyName(k.keysym.sym), SDL_GetScancodeName(k.keysym.scancode), down);
     }
 
     void on_mouse_button(const SDL_MouseButtonEvent& b) {
-        if (b.which == SDL_TOUCH_MOUSEID || b.button >= mouse_routes.size()) return;
-        const bool down = b.type == SDL_MOUSEBUTTONDOWN;
-        Route& route = mouse_routes[b.button];
-        const int pointer = kMousePointer + b.button - 1;
-        const math::Vec2 at = to_pixels(static_cast<float>(b.x), static_cast<float>(b.y));
-        UiSystem* ui = engine.system<UiSystem>();
-        if (down) {
-            if (route == Route::Pointer && ui) ui->pointer_up(pointer, at);
-            if (locked()) {
-                route = Route::None;
-                if (const char* name = mouse_control(b.button);
-                    name && mouse && mouse->set_control(name, true))
-                    route = Route::Source;
-            } else if (ui && b.button <= SDL_BUTTON_RIGHT) {
-                ui->pointer_down(pointer, at);
-                route = Route::Pointer;
-            }
-            return;
-        }
-        if (route == Route::Source && mouse) mouse->set_control(mouse_control(b.button), false);
-        if (route == Route::Pointer && ui) ui->pointer_up(pointer, at);
-        route = Route::None;
+        if (b.which == SDL_TOUCH_MOUSEID) return;
+        devices.mouse_button(b.button, b.type == SDL_MOUSEBUTTONDOWN, static_cast<float>(b.x),
+                             static_cast<float>(b.y));
     }
 
     void on_mouse_motion(const SDL_MouseMotionEvent& m) {
         if (m.which == SDL_TOUCH_MOUSEID) return;
-        if (locked()) {
-            if (mouse) mouse->move(static_cast<float>(m.xrel), static_cast<float>(m.yrel));
-            return;
-        }
-        UiSystem* ui = engine.system<UiSystem>();
-        if (!ui) return;
-        const math::Vec2 at = to_pixels(static_cast<float>(m.x), static_cast<float>(m.y));
-        for (Uint8 b = SDL_BUTTON_LEFT; b <= SDL_BUTTON_RIGHT; ++b)
-            if (mouse_routes[b] == Route::Pointer) ui->pointer_move(kMousePointer + b - 1, at);
+        devices.mouse_motion(static_cast<float>(m.x), static_cast<float>(m.y), static_cast<float>(m.xrel),
+                             static_cast<float>(m.yrel));
     }
 
     void on_finger(const SDL_TouchFingerEvent& f) {
-        UiSystem* ui = engine.system<UiSystem>();
-        if (!ui) return;
-        const math::Vec2 at(f.x * static_cast<float>(pixels_w), f.y * static_cast<float>(pixels_h));
-        if (f.type == SDL_FINGERDOWN) {
-            auto taken = [this](int id) {
-                for (const auto& [finger, pointer] : fingers)
-                    if (pointer == id) return true;
-                return false;
-            };
-            int id = kFirstTouchPointer;
-            while (taken(id)) ++id;
-            fingers[f.fingerId] = id;
-            ui->pointer_down(id, at);
-            return;
-        }
-        auto it = fingers.find(f.fingerId);
-        if (it == fingers.end()) return;
-        if (f.type == SDL_FINGERMOTION) {
-            ui->pointer_move(it->second, at);
-        } else {
-            ui->pointer_up(it->second, at);
-            fingers.erase(it);
-        }
+        const auto finger = static_cast<int64_t>(f.fingerId);
+        if (f.type == SDL_FINGERDOWN)
+            devices.touch_down(finger, f.x, f.y);
+        else if (f.type == SDL_FINGERMOTION)
+            devices.touch_move(finger, f.x, f.y);
+        else
+            devices.touch_up(finger, f.x, f.y);
     }
 
     void on_pad_added(int device) {
@@ -261,11 +185,10 @@ struct EventPump::Impl {
         if (it == pads.end()) return;
         SDL_GameControllerClose(it->second);
         pads.erase(it);
-        if (gamepad) gamepad->reset();
+        devices.pad_reset();
     }
 
     void on_pad_axis(const SDL_ControllerAxisEvent& a) {
-        if (!gamepad) return;
         SDL_GameController* pad = SDL_GameControllerFromInstanceID(a.which);
         if (!pad) return;
         auto get = [pad](SDL_GameControllerAxis axis) {
@@ -275,19 +198,17 @@ struct EventPump::Impl {
             case SDL_CONTROLLER_AXIS_LEFTX:
             case SDL_CONTROLLER_AXIS_LEFTY:
                 // Sticks count y downwards; the input layer counts it up.
-                gamepad->set_stick(GamepadSource::Stick::Left, get(SDL_CONTROLLER_AXIS_LEFTX),
-                                   -get(SDL_CONTROLLER_AXIS_LEFTY));
+                devices.stick(0, get(SDL_CONTROLLER_AXIS_LEFTX), -get(SDL_CONTROLLER_AXIS_LEFTY));
                 break;
             case SDL_CONTROLLER_AXIS_RIGHTX:
             case SDL_CONTROLLER_AXIS_RIGHTY:
-                gamepad->set_stick(GamepadSource::Stick::Right, get(SDL_CONTROLLER_AXIS_RIGHTX),
-                                   -get(SDL_CONTROLLER_AXIS_RIGHTY));
+                devices.stick(1, get(SDL_CONTROLLER_AXIS_RIGHTX), -get(SDL_CONTROLLER_AXIS_RIGHTY));
                 break;
             case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-                gamepad->set_trigger("Pad Left Trigger", axis_value(a.value));
+                devices.trigger("Pad Left Trigger", axis_value(a.value));
                 break;
             case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-                gamepad->set_trigger("Pad Right Trigger", axis_value(a.value));
+                devices.trigger("Pad Right Trigger", axis_value(a.value));
                 break;
             default:
                 break;
@@ -329,8 +250,8 @@ struct EventPump::Impl {
                 break;
             case SDL_CONTROLLERBUTTONDOWN:
             case SDL_CONTROLLERBUTTONUP:
-                if (const char* name = pad_control(e.cbutton.button); name && gamepad)
-                    gamepad->set_control(name, e.type == SDL_CONTROLLERBUTTONDOWN);
+                if (const char* name = pad_control(e.cbutton.button))
+                    devices.pad_button(name, e.type == SDL_CONTROLLERBUTTONDOWN);
                 break;
             default:
                 break;
@@ -338,23 +259,13 @@ struct EventPump::Impl {
     }
 };
 
-EventPump::EventPump(Engine& engine, Window& window) : impl_(std::make_unique<Impl>(engine, window)) {
+EventPump::EventPump(Engine& engine, Window& window, std::function<void(const RecordedEvent&)> observer)
+    : impl_(std::make_unique<Impl>(engine, window)) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Log::warning(std::string("gamepads: unavailable (") + SDL_GetError() + ")");
     Impl& m = *impl_;
     m.input = engine.system<InputSystem>();
-    if (m.input) {
-        m.keyboard = std::make_unique<ControlSource>(m.input->config());
-        m.mouse = std::make_unique<MouseSource>(m.input->config());
-        m.gamepad = std::make_unique<GamepadSource>(m.input->config());
-        m.input->add_source(m.keyboard.get());
-        m.input->add_source(m.mouse.get());
-        m.input->add_source(m.gamepad.get());
-        for (InputSource* device :
-             {static_cast<InputSource*>(m.keyboard.get()), static_cast<InputSource*>(m.mouse.get()),
-              static_cast<InputSource*>(m.gamepad.get())})
-            m.input->set_device(device);
-    }
+    m.devices.set_observer(std::move(observer));
     m.reported_pause = engine.application_paused();
     m.update_screen();
 }
@@ -409,15 +320,19 @@ int EventPump::gamepad_count() const {
 }
 
 ControlSource* EventPump::keyboard() {
-    return impl_->keyboard.get();
+    return impl_->devices.keyboard();
 }
 
 MouseSource* EventPump::mouse() {
-    return impl_->mouse.get();
+    return impl_->devices.mouse();
 }
 
 GamepadSource* EventPump::gamepad() {
-    return impl_->gamepad.get();
+    return impl_->devices.gamepad();
+}
+
+void EventPump::close() {
+    impl_->devices.close();
 }
 
 }  // namespace engine

@@ -1,17 +1,13 @@
 #pragma once
 // The desktop build's event loop half: it takes the window's events each frame and hands them to
-// the engine.
-//   - keyboard keys, mouse buttons and gamepad buttons go to the input layer through the bindings of
-//     the input settings' "keys" section; gamepad sticks drive the movement and look axes;
-//   - while the cursor is locked (engine::Input), mouse movement is the look axes and mouse buttons
-//     are controls; while it is free, the mouse acts as a touch on the interface (pointer 0 for the
-//     left button, 1 and 2 for the middle and right), and real touches are pointers 10 and up;
+// the engine through DeviceInput (which tells where keys, buttons, the mouse, touches and sticks go).
 //   - resizing sets the screen of the render world and of the interface (drawable pixels);
 //   - losing focus or being minimised pauses the application (Engine::set_application_paused),
 //     and regaining focus resumes it; held keys are let go when the focus goes;
 //   - F11 and Alt+Enter switch full screen; closing the window asks the run to end.
 // After each frame apply_cursor() gives the window the cursor state game code asked for.
 
+#include <functional>
 #include <memory>
 
 namespace engine {
@@ -20,6 +16,7 @@ class ControlSource;
 class Engine;
 class GamepadSource;
 class MouseSource;
+struct RecordedEvent;
 class Window;
 
 class EventPump {
@@ -28,7 +25,8 @@ public:
     static constexpr int kMousePointer = 0;
     static constexpr int kFirstTouchPointer = 10;
 
-    EventPump(Engine& engine, Window& window);
+    // `observer`, when set, hears every input the pump hands the game (a recording).
+    EventPump(Engine& engine, Window& window, std::function<void(const RecordedEvent&)> observer = {});
     ~EventPump();
     EventPump(const EventPump&) = delete;
     EventPump& operator=(const EventPump&) = delete;
@@ -37,6 +35,8 @@ public:
     void poll();
     // The window was closed (or the system asked the application to quit).
     bool close_requested() const;
+    // The application quits because the window was closed (as a recording notes it).
+    void close();
     // Locks, confines, shows or hides the cursor as the input layer's cursor state says.
     void apply_cursor();
     // Rumbles every open gamepad; false when none is open.

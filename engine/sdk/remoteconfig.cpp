@@ -85,7 +85,24 @@ void RemoteConfig::run_worker() {
     }
 }
 
+namespace {
+RemoteConfig::SourceTap& source_tap() {
+    static RemoteConfig::SourceTap tap;
+    return tap;
+}
+}  // namespace
+
+void RemoteConfig::set_source_tap(SourceTap tap) {
+    source_tap() = std::move(tap);
+}
+
 Status RemoteConfig::read_source(const Job& job, std::string* text) const {
+    if (const SourceTap& tap = source_tap())
+        return tap([&](std::string* out) { return read_source_now(job, out); }, text);
+    return read_source_now(job, text);
+}
+
+Status RemoteConfig::read_source_now(const Job& job, std::string* text) const {
     if (source_.kind() == SettingsSource::Kind::Http) {
         HttpRequest req;
         req.url = source_.url();

@@ -65,6 +65,13 @@ public:
     // is bad input (one line naming it). A server is not contacted.
     static Status check_source(std::string_view source) { return SettingsSource::check(source); }
 
+    // Recording and replay: every read of the source (on the worker thread) passes through `tap`,
+    // which may make the real read and note its outcome, or answer in its place. Set it before the
+    // run starts and clear it after.
+    using SourceTap =
+        std::function<Status(const std::function<Status(std::string*)>& read, std::string* text)>;
+    static void set_source_tap(SourceTap tap);
+
     // Game thread. Handlers run in the order subscribed; the id unsubscribes.
     int subscribe(Handler handler);
     void unsubscribe(int id);
@@ -102,6 +109,7 @@ private:
     void run_worker();
     Answer fetch_now(const Job& job) const;
     Status read_source(const Job& job, std::string* text) const;
+    Status read_source_now(const Job& job, std::string* text) const;
     static void deliver(const std::weak_ptr<State>& state, const Answer& answer);
 
     const RemoteConfigOptions options_;

@@ -131,6 +131,11 @@ int32_t Prefs::get_int(std::string_view key, int32_t fallback) {
     return it == v.end() ? fallback : it->second;
 }
 
+std::map<std::string, int32_t> Prefs::all() {
+    std::lock_guard lock(store_mutex());
+    return {store().values.begin(), store().values.end()};
+}
+
 bool Prefs::has_key(std::string_view key) {
     std::lock_guard lock(store_mutex());
     return store().values.count(key) > 0;

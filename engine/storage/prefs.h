@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,8 @@ public:
     // Writes and syncs; also writes the trace event {"ev":"pref","key":...,"value":...}.
     static void set_int(std::string_view key, int32_t value);
     static bool has_key(std::string_view key);
+    // Every key written, with its value (a recording keeps them).
+    static std::map<std::string, int32_t> all();
     // Forgets everything kept in memory (the file is untouched); tests.
     static void reset_memory();
 };

@@ -143,25 +143,25 @@ TEST_F(RangeTest, RifleReloadsTakeWholeMagazinesAndAnEmptyRifleClicksUntilAmmuni
     };
     fifteen(6.0);
     script +=
-        "10 probe Rifle2 genericShooter.currentammo genericShooter.ammo\n"
+        "10 probe Rifle genericShooter.currentammo genericShooter.ammo\n"
         "10.2 tap Reload\n"
-        "12.2 probe Rifle2 genericShooter.currentammo genericShooter.ammo\n"
+        "12.2 probe Rifle genericShooter.currentammo genericShooter.ammo\n"
         "12.5 tap Inventory\n"
         "12.6 axis Vertical -1\n"
         "12.7 axis Vertical 0\n"
         "13 tap Fire1\n";
     fifteen(14.5);
     script +=
-        "18.5 probe Rifle3 genericShooter.currentammo genericShooter.ammo\n"
+        "18.5 probe Carbine genericShooter.currentammo genericShooter.ammo\n"
         "18.7 tap Reload\n"
-        "20.5 probe Rifle3 genericShooter.currentammo genericShooter.ammo\n"
+        "20.5 probe Carbine genericShooter.currentammo genericShooter.ammo\n"
         "21 tap Fire1\n"
         "21.25 tap Fire1\n"
         "21.5 tap Fire1\n"
         "22 tap Fire1\n"
         "22.5 tap Fire1\n"
         "23 teleport AmmoPickup\n"
-        "24.5 probe Rifle3 genericShooter.currentammo genericShooter.ammo\n"
+        "24.5 probe Carbine genericShooter.currentammo genericShooter.ammo\n"
         "25 quit\n";
     Trace t = run(script);
     auto fields = [&](const std::string& rifle) {
@@ -171,12 +171,12 @@ TEST_F(RangeTest, RifleReloadsTakeWholeMagazinesAndAnEmptyRifleClicksUntilAmmuni
         return out;
     };
     // Slot 2 came up 0.5 s after the inventory closed on it.
-    const auto up = t.switched(kArsenal + "Rifle2", true);
+    const auto up = t.switched(kArsenal + "Rifle", true);
     ASSERT_EQ(up.size(), 1u);
     EXPECT_NEAR(up[0], 4.6 + 0.5, 0.04);
     // Five in the magazine and 200 in reserve reload to 20 and 180; five with three to three and none.
-    EXPECT_EQ(fields("Rifle2"), (std::vector<std::pair<int, int>>{{5, 200}, {20, 180}}));
-    EXPECT_EQ(fields("Rifle3"), (std::vector<std::pair<int, int>>{{5, 3}, {3, 0}, {10, 0}}));
+    EXPECT_EQ(fields("Rifle"), (std::vector<std::pair<int, int>>{{5, 200}, {20, 180}}));
+    EXPECT_EQ(fields("Carbine"), (std::vector<std::pair<int, int>>{{5, 3}, {3, 0}, {10, 0}}));
     // Dry: each pull clicks; the pickup's rounds reach the rifle in hand, which reloads by itself.
     EXPECT_EQ(count_between(t.sounds("weapons/dry_fire"), 21.9, 23.0), 2);
     const auto reloads = t.sounds("weapons/rifle_reload");

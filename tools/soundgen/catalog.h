@@ -19,6 +19,7 @@ using Catalog = std::vector<Item>;
 
 void addPlayer(Catalog& c);
 void addWeapons(Catalog& c);
+void addFirearms(Catalog& c);
 void addImpacts(Catalog& c);
 void addMonster(Catalog& c);
 void addUi(Catalog& c);

@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     Catalog all;
     addPlayer(all);
     addWeapons(all);
+    addFirearms(all);
     addImpacts(all);
     addMonster(all);
     addUi(all);

@@ -1,5 +1,7 @@
 #include "weapons/family/firearm.h"
 
+#include <algorithm>
+
 #include "common/shared.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
@@ -7,8 +9,6 @@
 #include "weapons/family/weaponmotion.h"
 
 namespace {
-constexpr float kAimRecoil = 1.0f;
-constexpr float kHipRecoil = 5.0f;
 constexpr float kMuzzleFlash = 0.05f;  // seconds
 const engine::math::Vec3 kShellForce{60, 70, 0};
 const engine::math::Vec3 kShellTorque{500, 20, 800};
@@ -114,6 +114,72 @@ bool Firearm::begin_ready() {
     return false;
 }
 
+void Firearm::onstart() {
+    if (begin_ready()) return;
+    if (clipShell) clipShell->game_object().set_active(true);
+    play_ready();
+    if (inventory && ready_crosshair_) inventory->showAIM(true);
+}
+
+void Firearm::fire() {
+    if (animating()) return;
+    kick();
+    start_routine("flashthemuzzle", flashthemuzzle());
+    shoot_rays();
+    play_shot_sound();
+    play_fire_anim(fireAnim);
+    currentammo -= 1;
+    eject_case();
+    if (currentammo <= 0) reload();
+}
+
+void Firearm::reload() {
+    if (animating() || !canreload || isreloading) return;
+    const float t = clip_length(reloadAnim);
+    start_routine("setreload", setreload(t));
+    start_routine("deactivateShell", deactivateShell(t * 0.5f));
+    play_on(myAudioSource, reloadSound);
+    play_clip(reloadAnim);
+}
+
+void Firearm::begin_reload_flags() {
+    playercontrol_.set_canclimb(false);
+    if (inventory) inventory->canswitch = false;
+    isreloading = true;
+    canaim = false;
+}
+
+void Firearm::end_reload_flags() {
+    isreloading = false;
+    canaim = true;
+    if (inventory) inventory->canswitch = true;
+    playercontrol_.set_canclimb(true);
+}
+
+void Firearm::transfer(int oldammo) {
+    // A reload takes up to a whole magazine from the reserve; what was left in the magazine is lost.
+    const int taken = std::min(clipSize, ammo);
+    currentammo = clipSize - oldammo > clipSize ? clipSize - oldammo : taken;
+    ammo -= taken;
+    store_reserve();
+}
+
+engine::Routine Firearm::setreload(float waitTime, float before) {
+    begin_reload_flags();
+    const int oldammo = currentammo;
+    co_await engine::wait_seconds(waitTime * before);
+    transfer(oldammo);
+    co_await engine::wait_seconds(waitTime * (1 - before));
+    end_reload_flags();
+}
+
+engine::Routine Firearm::deactivateShell(float waitTime) {
+    if (!clipShell) co_return;
+    clipShell->game_object().set_active(false);
+    co_await engine::wait_seconds(waitTime);
+    clipShell->game_object().set_active(true);
+}
+
 void Firearm::play_ready() {
     play_on(myAudioSource, readySound);
     if (myanimation && readyAnim) myanimation->play(readyAnim);
@@ -128,6 +194,16 @@ void Firearm::play_on(engine::AudioSource* source, const engine::AudioClip* clip
     source->play();
 }
 
+void Firearm::play_clip(const engine::AnimationClip* clip) {
+    if (myanimation && clip) myanimation->play(clip);
+}
+
+void Firearm::play_fire_anim(const engine::AnimationClip* clip) {
+    if (!myanimation || !clip) return;
+    if (engine::AnimationState* s = myanimation->state(clip)) s->speed = fireAnimSpeed;
+    myanimation->play(clip);
+}
+
 float Firearm::clip_length(const engine::AnimationClip* clip) {
     if (!clip) return 0;
     engine::AnimationState* s = myanimation ? myanimation->state(clip) : nullptr;
@@ -139,10 +215,12 @@ void Firearm::update() {
     step_ = speed * engine::Time::delta_time();
     if (weaponfirer) weaponfirer->inaccuracy = inaccuracy;
     view_step();
+    after_view_step();
     if (inventory) inventory->currentammo = currentammo;
     grenade_and_melee_step();
     pose_step();
     rotation_step();
+    after_rotation_step();
     empty_step();
     if (!crosshair_step()) return;
     if (trigger_pulled()) fire();
@@ -159,20 +237,22 @@ void Firearm::view_step() {
 void Firearm::grenade_and_melee_step() {
     const float now = engine::Time::time_since_level_load();
     if (engine::Input::get_button("ThrowGrenade") && !animating() && inventory && inventory->grenade >= 1 &&
-        canfire && now > inventory->lastGrenade + kGrenadeInterval) {
+        action_gate() && now > inventory->lastGrenade + kGrenadeInterval) {
         inventory->lastGrenade = now;
         start_routine("setThrowGrenade", setThrowGrenade());
     }
-    if (engine::Input::get_button("Melee") && !animating() && canfire) start_routine("setMelee", setMelee());
+    if (engine::Input::get_button("Melee") && !animating() && action_gate())
+        start_routine("setMelee", setMelee());
 }
 
 void Firearm::pose_step() {
     engine::Transform& t = transform();
     if (retract) {
         canaim = canfire = false;
-        MoveToward(t, retractPos, 2 * step_);
+        MoveToward(t, retractPos, retract_step());
         nextField = normalFOV;
         weaponnextfield = weaponnormalFOV;
+        on_pose(Pose::Retracted);
         return;
     }
     if (playercontrol_.running()) {
@@ -181,22 +261,30 @@ void Firearm::pose_step() {
         wantedrotation = engine::math::Vec3(runXrotation, runYrotation, 0);
         nextField = normalFOV;
         weaponnextfield = weaponnormalFOV;
+        on_pose(Pose::Running);
         return;
     }
+    ready_pose();
+}
+
+void Firearm::ready_pose() {
+    engine::Transform& t = transform();
     canfire = true;
     wantedrotation = engine::math::Vec3(0.0f);
     if (Pulled("Aim") && canaim) {
         inaccuracy = spreadAim;
         MoveToward(t, aimposition, step_);
-        recoil = kAimRecoil;
+        recoil_rule(Pose::Aiming);
         weaponnextfield = weaponaimFOV;
         nextField = aimFOV;
+        on_pose(Pose::Aiming);
     } else {
         inaccuracy = spreadNormal;
         MoveToward(t, normalposition, step_);
         nextField = normalFOV;
         weaponnextfield = weaponnormalFOV;
-        recoil = kHipRecoil;
+        recoil_rule(Pose::Hip);
+        on_pose(Pose::Hip);
     }
 }
 
@@ -226,45 +314,45 @@ bool Firearm::crosshair_step() {
         if (inventory) inventory->showAIM(false);
         return false;
     }
-    if (inventory) inventory->showAIM(weaponnextfield != weaponaimFOV);
+    if (inventory) inventory->showAIM(crosshair_shown());
     return true;
 }
 
-void Firearm::kick() {
+void Firearm::kick(float zmin, float zmax) {
     engine::Transform& t = transform();
     engine::math::Vec3 p = t.local_position();
-    p.z += engine::Random::range(-0.05f, -0.01f);
+    p.z += engine::Random::range(zmin, zmax);
     t.set_local_position(p);
     SendRecoil(recoilCamera, recoil);
 }
 
-void Firearm::shoot_rays() {
+void Firearm::shoot_rays(engine::Transform* from) {
     if (!weaponfirer) return;
-    weaponfirer->currentmuzzle = muzzle;
+    weaponfirer->currentmuzzle = from;
     weaponfirer->fire();
 }
 
-void Firearm::play_shot_sound() {
-    if (!fireAudioSource) return;
-    fireAudioSource->set_clip(fireSound);
-    fireAudioSource->pitch = RandomPitch();
-    fireAudioSource->play();
+void Firearm::play_shot_sound(engine::AudioSource* source, float pitch) {
+    if (!source) return;
+    source->set_clip(fireSound);
+    source->pitch = pitch > 0 ? pitch : RandomPitch();
+    source->play();
 }
 
-engine::Routine Firearm::flashthemuzzle() {
-    if (muzzlesmoke)
-        if (auto* smoke = muzzlesmoke->game_object().get_component<engine::ParticleSystem>()) smoke->emit(1);
-    if (!muzzle) co_return;
-    muzzle->set_local_euler_angles(engine::math::Vec3(0, 0, engine::Random::range(0.0f, 360.0f)));
-    muzzle->game_object().set_active(true);
+engine::Routine Firearm::flash(engine::Transform* flashobject, engine::Transform* smokeobject) {
+    if (smokeobject)
+        if (auto* smoke = smokeobject->game_object().get_component<engine::ParticleSystem>()) smoke->emit(1);
+    if (!flashobject) co_return;
+    flashobject->set_local_euler_angles(engine::math::Vec3(0, 0, engine::Random::range(0.0f, 360.0f)));
+    flashobject->game_object().set_active(true);
     co_await engine::wait_seconds(kMuzzleFlash);
-    muzzle->game_object().set_active(false);
+    flashobject->game_object().set_active(false);
 }
 
-engine::Routine Firearm::ejectshell(float waitTime) {
+engine::Routine Firearm::ejectfrom(engine::Transform* port, float waitTime) {
     co_await engine::wait_seconds(waitTime);
-    if (!shell || !shellPos) co_return;
-    engine::GameObject* copy = engine::instantiate(shell, shellPos->position(), shellPos->rotation());
+    if (!shell || !port) co_return;
+    engine::GameObject* copy = engine::instantiate(shell, port->position(), port->rotation());
     co_await engine::next_frame();
     if (!engine::alive(copy)) co_return;
     if (auto* rb = copy->get_component<engine::Rigidbody>()) {
@@ -277,20 +365,20 @@ engine::Routine Firearm::ejectshell(float waitTime) {
 }
 
 engine::Routine Firearm::setThrowGrenade() {
-    canfire = false;
+    action_gate() = false;
     retract = true;
     co_await engine::wait_seconds(default_clip_length(StartAuxiliary(grenadethrower, "throwstuff")));
     retract = false;
-    canaim = canfire = true;
+    canaim = action_gate() = true;
     if (grenadethrower) grenadethrower->game_object().set_active(false);
 }
 
 engine::Routine Firearm::setMelee() {
     if (!meleeweapon || meleeweapon->game_object().active_in_hierarchy()) co_return;
     retract = true;
-    canfire = false;
+    action_gate() = false;
     co_await engine::wait_seconds(default_clip_length(StartAuxiliary(meleeweapon, "melee")));
     retract = false;
-    canaim = canfire = true;
+    canaim = action_gate() = true;
     meleeweapon->game_object().set_active(false);
 }

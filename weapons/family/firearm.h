@@ -1,9 +1,13 @@
 #pragma once
 // What the firearm classes share: the fields every one of them carries and the steps they run the
 // same way (readying, the per-frame pose, field-of-view and empty-gun steps, muzzle flash, spent cases,
-// grenade throws and melee strikes through the two auxiliary children). Each firearm is a component
-// class of its own (genericShooter, shotgun) that registers its own fields and brings its own shot and
-// reload; this base is not a component class of the game.
+// grenade throws and melee strikes through the two auxiliary children), and the plain magazine gun's
+// shot and reload. Each firearm is a component class of its own that registers its fields and changes
+// only the steps where it differs: the pose hooks, the recoil rule, the crosshair rule, the hooks after
+// the view and rotation steps, the shot and the reload. This base is not a component class of the game.
+
+#include <initializer_list>
+#include <string_view>
 
 #include "common/weaponlinks.h"
 #include "engine/anim/animation.h"
@@ -44,6 +48,9 @@ public:
 
     // Animation and cases.
     const engine::AnimationClip* fireAnim = nullptr;
+    float fireAnimSpeed = 1.1f;
+    const engine::AnimationClip* reloadAnim = nullptr;
+    const engine::AudioClip* reloadSound = nullptr;
     const engine::AnimationClip* readyAnim = nullptr;
     const engine::AnimationClip* hideAnim = nullptr;
     const engine::Template* shell = nullptr;
@@ -58,7 +65,8 @@ public:
     // Effects, cameras and running pose.
     engine::Transform* muzzle = nullptr;
     engine::Transform* muzzlesmoke = nullptr;
-    engine::Camera* weaponcamera = nullptr;     // scene, else the nearest camera above the weapon
+    engine::Transform* clipShell = nullptr;  // the visible magazine, away during the first half of a reload
+    engine::Camera* weaponcamera = nullptr;  // scene, else the nearest camera above the weapon
     engine::Transform* recoilCamera = nullptr;  // scene, else the nearest holder of "dorecoil" above it
     float runXrotation = 20;
     float runYrotation = 0;
@@ -73,6 +81,7 @@ public:
     bool canreload = true;
     bool retract = false;
     bool isreloading = false;
+    bool canfire2 = true;  // the grenade and melee gate of the classes that keep it apart from canfire
 
     // Links.
     engine::Transform* grenadethrower = nullptr;
@@ -89,16 +98,37 @@ public:
     // Put away in the middle of something: whatever it held locked is let go.
     void on_disable() override;
 
-    virtual void onstart() = 0;
-    virtual void fire() = 0;
-    virtual void reload() = 0;
+    // Readying: sounds stopped, ballistics handed over, the magazine shown, the draw played.
+    virtual void onstart();
+    // One shot of the plain magazine gun; then a reload when the magazine is empty.
+    virtual void fire();
+    // The magazine change: half the reload clip with the magazine away, then the transfer.
+    virtual void reload();
     void doNormal() { onstart(); }
-    void doRetract();
+    virtual void doRetract();
     void pickAmmo(int inventoryAmmo) { ammo = inventoryAmmo; }
 
     PlayerLink& playercontrol() { return playercontrol_; }
 
 protected:
+    enum class Pose { Retracted, Running, Aiming, Hip };
+
+    // Points of the frame a class may change. The pose the pose step chose (after it set its targets).
+    virtual void on_pose(Pose) {}
+    // The pose when neither retracted nor running: aiming or from the hip.
+    virtual void ready_pose();
+    // The view kick per shot for the pose; classes that keep their scene value leave it.
+    virtual void recoil_rule(Pose pose) { recoil = pose == Pose::Aiming ? 1.0f : 5.0f; }
+    // Units per frame toward the retracted pose.
+    virtual float retract_step() const { return 2 * step_; }
+    // Whether the crosshair shows while a shot is possible.
+    virtual bool crosshair_shown() const { return weaponnextfield != weaponaimFOV; }
+    // Right after the field-of-view step, and right after the rotation step.
+    virtual void after_view_step() {}
+    virtual void after_rotation_step() {}
+    // The case thrown out after a plain shot.
+    virtual void eject_case() { start_routine("ejectshell", ejectshell(shellejectdelay)); }
+
     // Readying, up to the point where the classes differ: sounds stopped, ballistics handed over, the
     // starting reserve registered once, crosshair hidden, animation stopped. True when an interrupted
     // reload was restarted instead (readying ends there).
@@ -123,85 +153,116 @@ protected:
     // Hides the crosshair while no shot is possible (false: the frame ends), else shows it unless aiming.
     bool crosshair_step();
 
-    // Parts of a shot.
-    void kick();
-    void shoot_rays();
-    void play_shot_sound();
+    // Parts of a shot. The kick moves the weapon back along z by a value in [zmin, zmax] and kicks the view.
+    void kick(float zmin = -0.05f, float zmax = -0.01f);
+    void shoot_rays(engine::Transform* from);
+    void shoot_rays() { shoot_rays(muzzle); }
+    void play_shot_sound(engine::AudioSource* source, float pitch);
+    void play_shot_sound() { play_shot_sound(fireAudioSource, 0); }
+    void play_fire_anim(const engine::AnimationClip* clip);
+    void play_clip(const engine::AnimationClip* clip);
     void play_on(engine::AudioSource* source, const engine::AudioClip* clip);
     float clip_length(const engine::AnimationClip* clip);
     bool animating() const { return myanimation && myanimation->is_playing(); }
 
-    engine::Routine flashthemuzzle();
-    engine::Routine ejectshell(float waitTime);
+    // The grenade and melee gate: canfire, or canfire2 where the class keeps them apart.
+    bool& action_gate() { return separate_action_gate_ ? canfire2 : canfire; }
+    // The flags of a running reload, set at its start and cleared at its end.
+    void begin_reload_flags();
+    void end_reload_flags();
+    // Moves up to a whole magazine from the reserve into the magazine (cartridges left in it are lost).
+    void transfer(int oldammo);
+
+    engine::Routine flashthemuzzle() { return flash(muzzle, muzzlesmoke); }
+    engine::Routine flash(engine::Transform* flashobject, engine::Transform* smoke);
+    engine::Routine ejectshell(float waitTime) { return ejectfrom(shellPos, waitTime); }
+    engine::Routine ejectfrom(engine::Transform* port, float waitTime);
+    engine::Routine setreload(float waitTime, float before = 0.5f);
+    engine::Routine deactivateShell(float waitTime);
     engine::Routine setThrowGrenade();
     engine::Routine setMelee();
 
     float step_ = 0;
+    bool ready_crosshair_ = true;        // onstart shows the crosshair at its end
+    bool separate_action_gate_ = false;  // grenade and melee are gated by canfire2
     PlayerLink playercontrol_;
     bool readied_before_ = false;
 };
 
-// Registers a field declared in Firearm under a firearm class.
+// Registers a field declared in Firearm under a firearm class, unless the class is without it.
 template <class T, class M>
-void FirearmField(engine::ClassBuilder<T>& c, std::string name, M Firearm::*member) {
+void FirearmField(engine::ClassBuilder<T>& c, std::string name, M Firearm::*member,
+                  std::initializer_list<std::string_view> absent = {}) {
+    for (std::string_view a : absent)
+        if (a == name) return;
     c.field(std::move(name), static_cast<M T::*>(member));
 }
 
-// The fields and operations every firearm class registers; each class adds its own.
+// The magazine gun's reload fields, for the classes that have them.
 template <class T>
-void RegisterFirearm(engine::ClassBuilder<T>& c) {
-    FirearmField(c, "normalposition", &Firearm::normalposition);
-    FirearmField(c, "aimposition", &Firearm::aimposition);
-    FirearmField(c, "retractPos", &Firearm::retractPos);
-    FirearmField(c, "aimFOV", &Firearm::aimFOV);
-    FirearmField(c, "normalFOV", &Firearm::normalFOV);
-    FirearmField(c, "weaponnormalFOV", &Firearm::weaponnormalFOV);
-    FirearmField(c, "weaponaimFOV", &Firearm::weaponaimFOV);
-    FirearmField(c, "speed", &Firearm::speed);
-    FirearmField(c, "myAudioSource", &Firearm::myAudioSource);
-    FirearmField(c, "fireAudioSource", &Firearm::fireAudioSource);
-    FirearmField(c, "emptySound", &Firearm::emptySound);
-    FirearmField(c, "fireSound", &Firearm::fireSound);
-    FirearmField(c, "readySound", &Firearm::readySound);
-    FirearmField(c, "projectilecount", &Firearm::projectilecount);
-    FirearmField(c, "inaccuracy", &Firearm::inaccuracy);
-    FirearmField(c, "spreadNormal", &Firearm::spreadNormal);
-    FirearmField(c, "spreadAim", &Firearm::spreadAim);
-    FirearmField(c, "force", &Firearm::force);
-    FirearmField(c, "damage", &Firearm::damage);
-    FirearmField(c, "range", &Firearm::range);
-    FirearmField(c, "recoil", &Firearm::recoil);
-    FirearmField(c, "fireAnim", &Firearm::fireAnim);
-    FirearmField(c, "readyAnim", &Firearm::readyAnim);
-    FirearmField(c, "hideAnim", &Firearm::hideAnim);
-    FirearmField(c, "shell", &Firearm::shell);
-    FirearmField(c, "shellPos", &Firearm::shellPos);
-    FirearmField(c, "shellejectdelay", &Firearm::shellejectdelay);
-    FirearmField(c, "ammo", &Firearm::ammo);
-    FirearmField(c, "currentammo", &Firearm::currentammo);
-    FirearmField(c, "clipSize", &Firearm::clipSize);
-    FirearmField(c, "muzzle", &Firearm::muzzle);
-    FirearmField(c, "muzzlesmoke", &Firearm::muzzlesmoke);
-    FirearmField(c, "weaponcamera", &Firearm::weaponcamera);
-    FirearmField(c, "recoilCamera", &Firearm::recoilCamera);
-    FirearmField(c, "runXrotation", &Firearm::runXrotation);
-    FirearmField(c, "runYrotation", &Firearm::runYrotation);
-    FirearmField(c, "runposition", &Firearm::runposition);
-    FirearmField(c, "nextField", &Firearm::nextField);
-    FirearmField(c, "weaponnextfield", &Firearm::weaponnextfield);
-    FirearmField(c, "wantedrotation", &Firearm::wantedrotation);
-    FirearmField(c, "canaim", &Firearm::canaim);
-    FirearmField(c, "canfire", &Firearm::canfire);
-    FirearmField(c, "canreload", &Firearm::canreload);
-    FirearmField(c, "retract", &Firearm::retract);
-    FirearmField(c, "isreloading", &Firearm::isreloading);
-    FirearmField(c, "grenadethrower", &Firearm::grenadethrower);
-    FirearmField(c, "meleeweapon", &Firearm::meleeweapon);
-    FirearmField(c, "rayfirer", &Firearm::rayfirer);
-    FirearmField(c, "player", &Firearm::player);
-    FirearmField(c, "weaponfirer", &Firearm::weaponfirer);
-    FirearmField(c, "inventory", &Firearm::inventory);
-    FirearmField(c, "myanimation", &Firearm::myanimation);
+void RegisterMagazine(engine::ClassBuilder<T>& c, std::initializer_list<std::string_view> absent = {}) {
+    FirearmField(c, "fireAnimSpeed", &Firearm::fireAnimSpeed, absent);
+    FirearmField(c, "reloadAnim", &Firearm::reloadAnim, absent);
+    FirearmField(c, "reloadSound", &Firearm::reloadSound, absent);
+    FirearmField(c, "clipShell", &Firearm::clipShell, absent);
+}
+
+// The fields and operations every firearm class registers (less those in `absent`); each class adds
+// its own.
+template <class T>
+void RegisterFirearm(engine::ClassBuilder<T>& c, std::initializer_list<std::string_view> absent = {}) {
+    FirearmField(c, "normalposition", &Firearm::normalposition, absent);
+    FirearmField(c, "aimposition", &Firearm::aimposition, absent);
+    FirearmField(c, "retractPos", &Firearm::retractPos, absent);
+    FirearmField(c, "aimFOV", &Firearm::aimFOV, absent);
+    FirearmField(c, "normalFOV", &Firearm::normalFOV, absent);
+    FirearmField(c, "weaponnormalFOV", &Firearm::weaponnormalFOV, absent);
+    FirearmField(c, "weaponaimFOV", &Firearm::weaponaimFOV, absent);
+    FirearmField(c, "speed", &Firearm::speed, absent);
+    FirearmField(c, "myAudioSource", &Firearm::myAudioSource, absent);
+    FirearmField(c, "fireAudioSource", &Firearm::fireAudioSource, absent);
+    FirearmField(c, "emptySound", &Firearm::emptySound, absent);
+    FirearmField(c, "fireSound", &Firearm::fireSound, absent);
+    FirearmField(c, "readySound", &Firearm::readySound, absent);
+    FirearmField(c, "projectilecount", &Firearm::projectilecount, absent);
+    FirearmField(c, "inaccuracy", &Firearm::inaccuracy, absent);
+    FirearmField(c, "spreadNormal", &Firearm::spreadNormal, absent);
+    FirearmField(c, "spreadAim", &Firearm::spreadAim, absent);
+    FirearmField(c, "force", &Firearm::force, absent);
+    FirearmField(c, "damage", &Firearm::damage, absent);
+    FirearmField(c, "range", &Firearm::range, absent);
+    FirearmField(c, "recoil", &Firearm::recoil, absent);
+    FirearmField(c, "fireAnim", &Firearm::fireAnim, absent);
+    FirearmField(c, "readyAnim", &Firearm::readyAnim, absent);
+    FirearmField(c, "hideAnim", &Firearm::hideAnim, absent);
+    FirearmField(c, "shell", &Firearm::shell, absent);
+    FirearmField(c, "shellPos", &Firearm::shellPos, absent);
+    FirearmField(c, "shellejectdelay", &Firearm::shellejectdelay, absent);
+    FirearmField(c, "ammo", &Firearm::ammo, absent);
+    FirearmField(c, "currentammo", &Firearm::currentammo, absent);
+    FirearmField(c, "clipSize", &Firearm::clipSize, absent);
+    FirearmField(c, "muzzle", &Firearm::muzzle, absent);
+    FirearmField(c, "muzzlesmoke", &Firearm::muzzlesmoke, absent);
+    FirearmField(c, "weaponcamera", &Firearm::weaponcamera, absent);
+    FirearmField(c, "recoilCamera", &Firearm::recoilCamera, absent);
+    FirearmField(c, "runXrotation", &Firearm::runXrotation, absent);
+    FirearmField(c, "runYrotation", &Firearm::runYrotation, absent);
+    FirearmField(c, "runposition", &Firearm::runposition, absent);
+    FirearmField(c, "nextField", &Firearm::nextField, absent);
+    FirearmField(c, "weaponnextfield", &Firearm::weaponnextfield, absent);
+    FirearmField(c, "wantedrotation", &Firearm::wantedrotation, absent);
+    FirearmField(c, "canaim", &Firearm::canaim, absent);
+    FirearmField(c, "canfire", &Firearm::canfire, absent);
+    FirearmField(c, "canreload", &Firearm::canreload, absent);
+    FirearmField(c, "retract", &Firearm::retract, absent);
+    FirearmField(c, "isreloading", &Firearm::isreloading, absent);
+    FirearmField(c, "grenadethrower", &Firearm::grenadethrower, absent);
+    FirearmField(c, "meleeweapon", &Firearm::meleeweapon, absent);
+    FirearmField(c, "rayfirer", &Firearm::rayfirer, absent);
+    FirearmField(c, "player", &Firearm::player, absent);
+    FirearmField(c, "weaponfirer", &Firearm::weaponfirer, absent);
+    FirearmField(c, "inventory", &Firearm::inventory, absent);
+    FirearmField(c, "myanimation", &Firearm::myanimation, absent);
     c.op("onstart", static_cast<void (T::*)()>(&Firearm::onstart));
     c.op("doNormal", static_cast<void (T::*)()>(&Firearm::doNormal));
     c.op("doRetract", static_cast<void (T::*)()>(&Firearm::doRetract));

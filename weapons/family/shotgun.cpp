@@ -12,10 +12,6 @@ NS_REGISTER(shotgun) {
     c.field("pumpAnim", &shotgun::pumpAnim);
 }
 
-void shotgun::play_clip(const engine::AnimationClip* clip) {
-    if (myanimation && clip) myanimation->play(clip);
-}
-
 void shotgun::onstart() {
     if (myAudioSource) myAudioSource->stop();
     if (fireAudioSource) fireAudioSource->stop();
@@ -54,10 +50,7 @@ void shotgun::reload() {
 }
 
 engine::Routine shotgun::setreload() {
-    isreloading = true;
-    canaim = false;
-    if (inventory) inventory->canswitch = false;
-    playercontrol().set_canclimb(false);
+    begin_reload_flags();
     play_clip(toreloadAnim);
     co_await engine::wait_seconds(clip_length(toreloadAnim));
     while (currentammo != clipSize && ammo > 0) {
@@ -76,8 +69,5 @@ engine::Routine shotgun::setreload() {
     play_clip(reloadlastAnim);
     start_routine("ejectshell", ejectshell(shellejectdelay * 1.5f));
     co_await engine::wait_seconds(clip_length(reloadlastAnim));
-    playercontrol().set_canclimb(true);
-    isreloading = false;
-    canaim = true;
-    if (inventory) inventory->canswitch = true;
+    end_reload_flags();
 }

@@ -25,5 +25,4 @@ public:
 private:
     engine::Routine setfire();
     engine::Routine setreload();
-    void play_clip(const engine::AnimationClip* clip);
 };
