@@ -359,6 +359,38 @@ TEST_F(ShotgunTest, EveryShotButTheLastIsFollowedByAPumpAndACase) {
     EXPECT_FALSE(s->isreloading);  // and no reserve: the click takes over
 }
 
+// Put away in the middle of a pump or of loading shells, and drawn again: it fires once drawn, and
+// every shell is either in the tube or in the reserve.
+TEST_F(ShotgunTest, PutAwayMidPumpOrMidLoadingItFiresAgainOnceDrawn) {
+    shotgun* s = gun(5);
+    s->ammo = 20;
+    for (const char* action : {"Fire1", "Reload"}) {
+        SCOPED_TRACE(action);
+        s->currentammo = 3;
+        const int shells = s->currentammo + s->ammo;
+        press(action);
+        step();
+        release(action);
+        run(0.35);  // in the pump, or between two shells
+        const int fired = shells - s->currentammo - s->ammo;
+        s->game_object().set_active(false);
+        EXPECT_TRUE(r_.inventory->canswitch);
+        EXPECT_TRUE(r_.mover->canclimb);
+        run(0.5);
+        s->game_object().set_active(true);
+        s->game_object().broadcast_message("doNormal");
+        EXPECT_FALSE(s->isreloading);
+        EXPECT_EQ(s->currentammo + s->ammo, shells - fired);
+        run(0.55);
+        const int before = s->currentammo;
+        press("Fire1");
+        step();
+        release("Fire1");
+        EXPECT_EQ(s->currentammo, before - 1) << "cannot fire after the draw";
+        run(2.0);
+    }
+}
+
 TEST_F(ShotgunTest, TheLastShotStartsTheReloadWhenItsAnimationEnds) {
     shotgun* s = gun(5);
     s->currentammo = 1;
