@@ -168,6 +168,7 @@ bool trigger_pulled() {
 
 void weaponselector::update() {
     if (trigger_spent_ && !trigger_pulled()) trigger_spent_ = false;
+    fit_lists();
     if (valid(weaponInHand) && weapon(weaponInHand) && weapon(weaponInHand)->active_self())
         magazines_[weaponInHand] = currentammo;
     if (grenadetext) grenadetext->set_text(std::to_string(grenade));
@@ -242,7 +243,7 @@ void weaponselector::close_grid_quietly() {
 
 int weaponselector::magazine_of(int index) const {
     if (!valid(index)) return 0;
-    if (magazines_[index] >= 0) return magazines_[index];
+    if (index < static_cast<int>(magazines_.size()) && magazines_[index] >= 0) return magazines_[index];
     // A weapon never taken out yet: the magazine its behaviour was given.
     if (engine::GameObject* w = weapon(index))
         for (engine::Component* c : w->components())
@@ -436,6 +437,7 @@ void weaponselector::ShotGunOff() {
 
 void weaponselector::select(int index) {
     if (!weapon(index)) return;
+    fit_lists();
     // On a ladder the choice waits for the top.
     if (hideweapons && oldhideweapons) {
         before_ladder_ = index;
@@ -457,7 +459,14 @@ void weaponselector::put_away(int index) {
     if (index == weaponInHand) put_away();
 }
 
+void weaponselector::fit_lists() {
+    // A switch asked for before the first frame, or after weapons were added, finds room.
+    if (retracting_.size() < Weapons.size()) retracting_.resize(Weapons.size(), false);
+    if (magazines_.size() < Weapons.size()) magazines_.resize(Weapons.size(), -1);
+}
+
 void weaponselector::start_switch(int index, float away, float up) {
+    fit_lists();
     if (trigger_pulled()) trigger_spent_ = true;
     stop_routine("switchWeapon");
     if (valid(weaponInHand) && weaponInHand != index) previousWeapon = weaponInHand;
@@ -468,7 +477,7 @@ void weaponselector::start_switch(int index, float away, float up) {
 engine::Routine weaponselector::switchWeapon(int index, float away, float up) {
     // Everything out but a chosen weapon that stays up is put away.
     bool any = false;
-    for (size_t i = 0; i < Weapons.size(); ++i) {
+    for (size_t i = 0; i < retracting_.size(); ++i) {
         engine::GameObject* w = weapon(static_cast<int>(i));
         if (!w || !w->active_self()) continue;
         if (static_cast<int>(i) == index && !retracting_[i]) continue;
@@ -477,7 +486,7 @@ engine::Routine weaponselector::switchWeapon(int index, float away, float up) {
         any = true;
     }
     if (any) co_await engine::wait_seconds(away);
-    for (size_t i = 0; i < Weapons.size(); ++i) {
+    for (size_t i = 0; i < retracting_.size(); ++i) {
         if (!retracting_[i]) continue;
         retracting_[i] = false;
         if (engine::GameObject* w = weapon(static_cast<int>(i))) w->set_active(false);

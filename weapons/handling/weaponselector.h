@@ -123,6 +123,7 @@ private:
     void put_away();           // nothing in hand, after the hide wait
     void put_away(int index);  // weapon `index` away if it is the one in hand
     void close_grid_quietly();
+    void fit_lists();
     void open_grid();
     void close_grid();
     void follow_ladder();
