@@ -22,6 +22,7 @@
 #include "engine/platform/heaptuning.h"
 #include "engine/sdk/remoteconfig.h"
 #include "engine/storage/prefs.h"
+#include "game/gamesettings.h"
 
 namespace {
 
@@ -93,6 +94,8 @@ nlohmann::json recording_header(const std::vector<std::string>& args, const app:
     if (!opt.ads.empty() && read_text(opt.ads, &text)) files["ads"] = text;
     if (read_text((data_dir / engine::RemoteConfig::kCacheFile).string(), &text))
         files["settings-cache.json"] = text;
+    // The player's own key bindings decide what each recorded key does.
+    if (read_text((data_dir / "input.json").string(), &text)) files["input.json"] = text;
     h["files"] = files;
     return h;
 }
@@ -203,6 +206,8 @@ int main(int argc, char** argv) {
         engine::ScriptRunner* runner = nullptr;
         if (!opt.script.empty()) runner = eng.add_system(std::make_unique<engine::ScriptRunner>(script));
         engine::Status s = app::install_systems(eng, opt);
+        // The player's settings hold from the first scene on.
+        if (s) GameSettings::apply();
         if (s) s = eng.load_first_scene(first);
         if (!s) {
             status = fail(s.message());

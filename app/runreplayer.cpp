@@ -113,6 +113,9 @@ engine::Status RunReplayer::prepare(const Options& replay, Options* run) {
     if (const std::string* cache = file("settings-cache.json"))
         if (!write_file(data_dir_ / engine::RemoteConfig::kCacheFile, *cache))
             return engine::Status::fail(data_dir_.string() + ": the replay's data cannot be written");
+    if (const std::string* bindings = file("input.json"))
+        if (!write_file(data_dir_ / "input.json", *bindings))
+            return engine::Status::fail(data_dir_.string() + ": the replay's data cannot be written");
     if (const std::string* ads = file("ads")) {
         o.ads = (data_dir_ / "ads.json").string();
         if (!write_file(o.ads, *ads)) return engine::Status::fail(o.ads + ": cannot be written");

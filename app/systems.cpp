@@ -1,5 +1,6 @@
 #include "app/systems.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "engine/anim/animationsystem.h"
@@ -41,9 +42,20 @@ engine::AnalyticsOptions analytics_options(const engine::EngineConfig& cfg) {
 
 }  // namespace
 
+void apply_player_bindings(const std::filesystem::path& data_dir, engine::InputConfig* input) {
+    if (data_dir.empty()) return;
+    const std::filesystem::path file = data_dir / "input.json";
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    if (engine::Status s = input->load_override(file); !s)
+        std::fprintf(stderr, "nightshore: %s (ignored: the bundled key bindings stay)\n",
+                     s.message().c_str());
+}
+
 engine::Status install_systems(engine::Engine& engine, const Options& options) {
     engine::InputConfig input;
     if (engine::Status s = engine::InputConfig::load_bundled(&input); !s) return s;
+    apply_player_bindings(engine.config().data_dir, &input);
     engine.add_system(std::make_unique<engine::InputSystem>(std::move(input)));
     engine::RemoteConfigOptions rc;
     rc.source = options.settings;

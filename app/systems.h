@@ -2,6 +2,7 @@
 // What the application puts together around the engine core: the engine systems, the window, and the
 // checks of the service inputs.
 
+#include <filesystem>
 #include <string>
 
 #include "app/options.h"
@@ -9,6 +10,7 @@
 
 namespace engine {
 class Engine;
+struct InputConfig;
 class RunRecorder;
 class ScriptRunner;
 }  // namespace engine
@@ -17,6 +19,9 @@ namespace app {
 
 // Adds every engine system in frame order (input first, the renderer last); fails on bad settings data.
 engine::Status install_systems(engine::Engine& engine, const Options& options);
+// The player's own key bindings, <data-dir>/input.json, over `input`; a bad file is reported on standard
+// error and changes nothing.
+void apply_player_bindings(const std::filesystem::path& data_dir, engine::InputConfig* input);
 // Checks --ads, and --settings unless `settings` is false, before the run starts.
 engine::Status check_service_inputs(const Options& options, bool settings = true);
 bool windowed_available();

@@ -9,15 +9,28 @@ float ClampAngle(float angle, float min, float max) {
     return std::clamp(angle, min, max);
 }
 
+namespace {
+bool tuning_frame(float dt) {
+    return std::fabs(dt / kTuningFrame - 1.0f) < 1e-5f;
+}
+}  // namespace
+
 float FrameFactor(float dt) {
-    return dt / kTuningFrame;
+    return tuning_frame(dt) ? 1.0f : dt / kTuningFrame;
 }
 
-float SteadyFraction(float per_tuning_frame, float dt) {
+float TuningFrame(float dt) {
+    return tuning_frame(dt) ? dt : kTuningFrame;
+}
+
+float SteadyFraction(float rate_times_dt, float dt) {
     if (!(dt > 0)) return 0.0f;
-    if (!(per_tuning_frame < 1)) return 1.0f;
-    if (per_tuning_frame <= 0) return 0.0f;
-    return 1.0f - std::pow(1.0f - per_tuning_frame, FrameFactor(dt));
+    const float frames = FrameFactor(dt);
+    if (frames == 1.0f) return std::clamp(rate_times_dt, 0.0f, 1.0f);
+    const float per_frame = rate_times_dt / frames;
+    if (!(per_frame < 1)) return 1.0f;
+    if (per_frame <= 0) return 0.0f;
+    return 1.0f - std::pow(1.0f - per_frame, frames);
 }
 
 float RandomPitch() {

@@ -1,8 +1,11 @@
 #include "game/ai_controller.h"
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "engine/audio/audiosource.h"
+#include "engine/nav/navmeshsystem.h"
 #include "game/_gamemanager.h"
 #include "game/camerashake.h"
 #include "game/ui_manager.h"
@@ -44,6 +47,21 @@ constexpr float kArrived = 0.5f;       // closer than this to its waypoint, the 
 constexpr float kKillDistance = 2.5f;  // at this distance or closer the monster kills
 constexpr float kHitSoundAfter = 0.8f;
 constexpr float kPanelAfterHit = 3.0f;
+// A fleeing monster's path keeps at least this far from the player (units, on the ground).
+constexpr float kFleeClearance = kKillDistance + 1.5f;
+
+float GroundDistance(engine::math::Vec3 a, engine::math::Vec3 b) {
+    return engine::math::distance(engine::math::Vec3(a.x, 0, a.z), engine::math::Vec3(b.x, 0, b.z));
+}
+
+// Distance on the ground from `p` to the segment from `a` to `b`.
+float SegmentDistance(engine::math::Vec3 p, engine::math::Vec3 a, engine::math::Vec3 b) {
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    const float l2 = dx * dx + dz * dz;
+    float t = l2 > 0 ? ((p.x - a.x) * dx + (p.z - a.z) * dz) / l2 : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    return GroundDistance(p, engine::math::Vec3(a.x + t * dx, 0, a.z + t * dz));
+}
 
 engine::Transform* FindPlayer() {
     engine::GameObject* o = engine::find_with_tag("Player");
@@ -86,24 +104,72 @@ void AI_Controller::EnableOwnAudio(bool on) {
     if (auto* source = get_component<engine::AudioSource>()) source->set_enabled(on);
 }
 
-void AI_Controller::AssignTarget() {
-    SetAttack(false);
-    SetSpeeds(kPatrolMove, kPatrolAnim);
-    engine::Transform* point = RandomWayPoint();
+void AI_Controller::SetDestination(engine::Transform* point) {
     if (!point) return;
     DestinationPoint = point;
     if (engine::alive(Target)) Target->set_target(point);
 }
 
+bool AI_Controller::PathKeepsClearOfPlayer(engine::Transform* point) const {
+    const engine::math::Vec3 player = Player->position();
+    std::vector<engine::math::Vec3> corners;
+    const engine::NavMeshSystem* nav = engine::NavMeshSystem::current();
+    if (!nav || !nav->calculate_path(transform().position(), point->position(), &corners) || corners.empty())
+        corners = {transform().position(), point->position()};
+    for (size_t i = 0; i + 1 < corners.size(); ++i)
+        if (SegmentDistance(player, corners[i], corners[i + 1]) < kFleeClearance) return false;
+    return SegmentDistance(player, corners.back(), corners.back()) >= kFleeClearance;
+}
+
+engine::Transform* AI_Controller::WayPointAwayFromPlayer() const {
+    if (!engine::alive(Player)) return RandomWayPoint();
+    if (!engine::alive(WayPoint) || WayPoint->child_count() == 0) return nullptr;
+    const engine::math::Vec3 player = Player->position();
+    const float now = GroundDistance(transform().position(), player);
+    std::vector<engine::Transform*> away;
+    engine::Transform* farthest = nullptr;
+    float best = -1;
+    for (size_t i = 0; i < WayPoint->child_count(); ++i) {
+        engine::Transform* p = WayPoint->child(i);
+        const float d = GroundDistance(p->position(), player);
+        if (d > best) best = d, farthest = p;
+        if (d > now && PathKeepsClearOfPlayer(p)) away.push_back(p);
+    }
+    if (away.empty()) return farthest;
+    return away[static_cast<size_t>(engine::Random::range(0, static_cast<int>(away.size())))];
+}
+
+void AI_Controller::AssignTarget() {
+    SetAttack(false);
+    SetSpeeds(kPatrolMove, kPatrolAnim);
+    SetDestination(RandomWayPoint());
+}
+
 void AI_Controller::GetHit() {
     Trigger("GetHit");
-    if (engine::Transform* point = RandomWayPoint()) {
-        DestinationPoint = point;
-        if (engine::alive(Target)) Target->set_target(point);
-    }
+    SetDestination(WayPointAwayFromPlayer());
     SetAttack(true);
     SetSpeeds(kRunMove, kRunAnim);
     AttackHitRun = true;
+}
+
+void AI_Controller::BreakOffChase() {
+    if (!disfromPlayerCheck || PlayerDead) return;
+    cancel_invoke("RunAttack");
+    SetAttack(false);
+    SetSpeeds(kPatrolMove, kPatrolAnim);
+    SetDestination(WayPointAwayFromPlayer());
+    disfromPlayerCheck = false;
+    OneTimeAttackCheck = false;
+    AttackHitRun = false;
+}
+
+void AI_Controller::HoldOff(float seconds) {
+    holdOffUntil_ = engine::Time::time_precise() + static_cast<double>(seconds);
+}
+
+bool AI_Controller::holding_off() const {
+    return engine::Time::time_precise() < holdOffUntil_;
 }
 
 void AI_Controller::RunAttack() {
@@ -113,6 +179,8 @@ void AI_Controller::RunAttack() {
 }
 
 void AI_Controller::update() {
+    // Time stands still (a full-screen advertisement, an end panel): so does the monster.
+    if (engine::Time::time_scale() == 0.0f) return;
     // A player replaced by its dead copy is gone; the monster then goes on without one.
     if (!engine::alive(Player)) Player = FindPlayer();
     const engine::math::Vec3 here = transform().position();
@@ -122,6 +190,9 @@ void AI_Controller::update() {
 
     _GameManager* gm = _GameManager::instance;
     const bool hiding = gm && gm->PlayerHide;
+    // Held off (a dialog is open, or was just answered), the monster behaves as if the player were
+    // out of its sight and reach.
+    const bool held = holding_off();
     if (hiding) {
         if (disfromPlayerCheck) {
             SetAttack(false);
@@ -130,7 +201,7 @@ void AI_Controller::update() {
             OneTimeAttackCheck = false;
         }
         if (dis < kArrived) AssignTarget();
-    } else if (disfromPlayer < static_cast<float>(BadGuySearchRange)) {
+    } else if (!held && disfromPlayer < static_cast<float>(BadGuySearchRange)) {
         if (!OneTimeAttackCheck) {
             if (engine::alive(Target)) Target->set_target(Player);
             disfromPlayerCheck = true;
@@ -152,7 +223,7 @@ void AI_Controller::update() {
         }
     }
 
-    if (disfromPlayer <= kKillDistance && !PlayerDead) {
+    if (!held && disfromPlayer <= kKillDistance && !PlayerDead) {
         Ui_manager* ui = Ui_manager::instance;
         if (ui) ui->HideControls();
         if (engine::alive(AI_Player)) AI_Player->set_stopped(true);

@@ -37,8 +37,15 @@ public:
 
     // Patrol: a random waypoint at a walk.
     void AssignTarget();
-    // Shot: flee to a random waypoint, running.
+    // Shot: flee, running, to a random waypoint farther from the player than the monster is, whose
+    // path keeps clear of the player.
     void GetHit();
+    // A dialog opened: a chase ends and the monster walks off on its patrol, to a waypoint away from
+    // the player.
+    void BreakOffChase();
+    // For `seconds` of game time (or until HoldOff(0)) the monster neither turns on the player nor kills.
+    void HoldOff(float seconds);
+    bool holding_off() const;
     // 3 s into a chase: run.
     void RunAttack();
     void WaitforAttack();
@@ -52,8 +59,15 @@ public:
 
 private:
     engine::Transform* RandomWayPoint() const;
+    // A random waypoint farther from the player than the monster, reached without passing the
+    // player; the farthest from the player when none is.
+    engine::Transform* WayPointAwayFromPlayer() const;
+    bool PathKeepsClearOfPlayer(engine::Transform* point) const;
+    void SetDestination(engine::Transform* point);
     void SetSpeeds(float move, float anim);
     void SetAttack(bool on);
     void Trigger(const char* name);
     void EnableOwnAudio(bool on);
+
+    double holdOffUntil_ = 0;  // game time
 };

@@ -1,6 +1,7 @@
 #include "game/camerashake.h"
 
 #include "engine/platform/platformservices.h"
+#include "game/gamesettings.h"
 
 CameraShake* CameraShake::instance = nullptr;
 
@@ -28,7 +29,7 @@ void CameraShake::on_destroy() {
 }
 
 void CameraShake::DoShake() {
-    engine::Platform::vibrate();
+    if (GameSettings::get(GameSettings::Id::Vibration)) engine::Platform::vibrate();
     OriginalPos = transform().position();
     OriginalRot = transform().rotation();
     Shaking = true;

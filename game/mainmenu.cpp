@@ -4,6 +4,7 @@
 #include "engine/core/jsonfile.h"
 #include "engine/platform/platformservices.h"
 #include "engine/storage/prefs.h"
+#include "game/gamesettings.h"
 #include "game/servicecall.h"
 #include "game/storedkeys.h"
 #include "services/analyticscustom.h"
@@ -70,7 +71,8 @@ void MainMenu::start() {
     engine::Time::set_time_scale(1.0f);
     engine::AudioListener::set_volume(1.0f);
 
-    if (engine::Prefs::get_int(keys::MenuSound) == 1) {
+    // A music volume of 0 set in the settings is the toggle's muted state too.
+    if (engine::Prefs::get_int(keys::MenuSound) == 1 || GameSettings::music_heard() == 0) {
         Show(MenuSoundOff, false);
         Show(MenuSoundOn, true);
         if (engine::alive(MenuMusic)) MenuMusic->mute = true;
@@ -113,6 +115,9 @@ void MainMenu::ContinuePanelBtn() {
 
 void MainMenu::LoadingTime() {
     CallIfPresent(kAdDoor, "HideLoadingAd");
+    // A level entered from the menu is a normal start, even when a run ended in the second after a
+    // revive load and left the revive flag set.
+    if (engine::Prefs::get_int(keys::ReviveFuction) != 0) engine::Prefs::set_int(keys::ReviveFuction, 0);
     engine::SceneManager::load_scene(scenes::GamePlay);
 }
 
@@ -121,6 +126,7 @@ void MainMenu::MenusoundOFF() {
     Show(MenuSoundOff, false);
     Show(MenuSoundOn, true);
     if (engine::alive(MenuMusic)) MenuMusic->mute = true;
+    GameSettings::apply();
 }
 
 void MainMenu::MenusoundOn() {
@@ -128,6 +134,10 @@ void MainMenu::MenusoundOn() {
     Show(MenuSoundOff, true);
     Show(MenuSoundOn, false);
     if (engine::alive(MenuMusic)) MenuMusic->mute = false;
+    // Sound on after the settings' music volume went to 0 brings the music back at full volume.
+    if (GameSettings::get(GameSettings::Id::MusicVolume) == 0)
+        GameSettings::set(GameSettings::Id::MusicVolume, 100);
+    GameSettings::apply();
 }
 
 void MainMenu::ClickSoundBtn() {

@@ -1,8 +1,11 @@
 #include "game/ui_manager.h"
 
+#include <limits>
+
 #include "engine/audio/audiolistener.h"
 #include "engine/nav/navmeshagent.h"
 #include "engine/platform/platformservices.h"
+#include "engine/sdk/adsystem.h"
 #include "engine/storage/prefs.h"
 #include "game/_gamemanager.h"
 #include "game/ai_controller.h"
@@ -116,6 +119,19 @@ void SetAgentStopped(engine::NavMeshAgent* agent, bool stopped) {
     if (engine::alive(agent)) agent->set_stopped(stopped);
 }
 
+// After a dialog's OK the monster leaves the player be this long.
+constexpr float kSparedAfterOk = 2.0f;
+
+bool FullScreenAdShowing() {
+    engine::AdNetworks* ads = engine::AdNetworks::find();
+    return ads && ads->presenter().showing();
+}
+
+AI_Controller* Monster() {
+    return AI_Controller::instance && engine::alive(AI_Controller::instance) ? AI_Controller::instance
+                                                                             : nullptr;
+}
+
 }  // namespace
 
 void Ui_manager::awake() {
@@ -142,6 +158,25 @@ void Ui_manager::start() {
     if (analytics_custom* a = Analytics()) a->Progression_Start(0);
 }
 
+void Ui_manager::update() {
+    HoldForAd();
+}
+
+void Ui_manager::HoldForAd() {
+    const bool showing = FullScreenAdShowing() && !leaving_;
+    if (showing == adHold_) return;
+    adHold_ = showing;
+    if (showing) {
+        scaleBeforeAd_ = engine::Time::time_scale();
+        audioPausedBeforeAd_ = engine::AudioListener::paused();
+        engine::Time::set_time_scale(0.0f);
+        engine::AudioListener::set_pause(true);
+    } else {
+        engine::Time::set_time_scale(scaleBeforeAd_);
+        engine::AudioListener::set_pause(audioPausedBeforeAd_);
+    }
+}
+
 void Ui_manager::Type(size_t line) {
     if (engine::alive(TypeEffct) && line < Dialog.size()) TypeEffct->CallTxt(Dialog[line]);
 }
@@ -154,6 +189,11 @@ void Ui_manager::StopMonster(bool stopped) {
 
 void Ui_manager::OpenDialog() {
     if (engine::alive(ControlPanel)) SetShown(&ControlPanel->game_object(), false);
+    // Nobody dies behind a dialog: a chase ends, and the monster leaves the player be until OK.
+    if (AI_Controller* monster = Monster()) {
+        monster->BreakOffChase();
+        monster->HoldOff(std::numeric_limits<float>::infinity());
+    }
     StopMonster(true);
     SetShown(TextDialog, true);
 }
@@ -251,11 +291,13 @@ void Ui_manager::waitforControls() {
 
 void Ui_manager::TextDialogOkBtn() {
     StopMonster(false);
+    if (AI_Controller* monster = Monster()) monster->HoldOff(kSparedAfterOk);
     if (engine::alive(ControlPanel)) SetShown(&ControlPanel->game_object(), true);
     StartPeriodicAds(kAdPeriod, kAdPeriod);
     if (TextDialogAdsCheck) {
         TextDialogAdsCheck = false;
         if (RemoteValues* ads = Ads()) ads->ShowInterstitial();
+        HoldForAd();
     }
 }
 
@@ -267,6 +309,7 @@ void Ui_manager::Waitforads() {
 void Ui_manager::showads() {
     SetShown(AdsLoadingDialog, false);
     if (RemoteValues* ads = Ads()) ads->AdmobOnly();
+    HoldForAd();
 }
 
 void Ui_manager::CancelInovke() {
@@ -281,6 +324,7 @@ void Ui_manager::PauseBtn() {
         ads->ShowLoadingAd();
     }
     CancelInovke();
+    HoldForAd();
 }
 
 void Ui_manager::ResumeBtn() {
@@ -294,6 +338,12 @@ void Ui_manager::hideloadingadsp() {
 }
 
 void Ui_manager::LeaveLevel(bool unpause_audio, const char* then) {
+    // The level is left: an advertisement shown now does not hold the loading screen's wait.
+    if (adHold_) {
+        adHold_ = false;
+        engine::AudioListener::set_pause(audioPausedBeforeAd_);
+    }
+    leaving_ = true;
     engine::Time::set_time_scale(1.0f);
     ResetProgress();
     if (unpause_audio) engine::AudioListener::set_pause(false);
@@ -327,6 +377,7 @@ void Ui_manager::GameOverDialog() {
     SetShown(GameOverPanel, true);
     if (analytics_custom* a = Analytics()) a->Progression_Failed(0, 0);
     if (RemoteValues* ads = Ads()) ads->ShowInterstitial();
+    HoldForAd();
 }
 
 void Ui_manager::TheEndDialog() {
@@ -335,10 +386,12 @@ void Ui_manager::TheEndDialog() {
     if (analytics_custom* a = Analytics()) a->Progression_Complete(0, 0);
     if (RemoteValues* ads = Ads()) ads->ShowInterstitial();
     CancelInovke();
+    HoldForAd();
 }
 
 void Ui_manager::GiveLife() {
     if (RemoteValues* ads = Ads()) ads->ShowRewardedVideo();
+    HoldForAd();
 }
 
 void Ui_manager::GiveReward() {

@@ -106,9 +106,15 @@ public:
 
     void awake() override;
     void start() override;
+    void update() override;
     void on_destroy() override;
 
+    // A full-screen advertisement shows: the level stands still under it (time scale 0, its sounds
+    // paused, no kill) until it closes, then goes on as it was.
+    bool held_by_ad() const { return adHold_; }
+
 private:
+    void HoldForAd();
     void Type(size_t line);
     // Opening a dialog: the controls go, the monster stands, the panel shows.
     void OpenDialog();
@@ -123,4 +129,9 @@ private:
     void LeaveLevel(bool unpause_audio, const char* then);
     void StopMonster(bool stopped);
     void CallWeapon(const char* operation);
+
+    bool adHold_ = false;
+    float scaleBeforeAd_ = 1.0f;
+    bool audioPausedBeforeAd_ = false;
+    bool leaving_ = false;  // Home or Replay: the next scene is on its way
 };

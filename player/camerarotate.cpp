@@ -37,7 +37,7 @@ const Vec3 kLeft(-1, 0, 0);
 
 void camerarotate::dorecoil(float recoil) {
     // One kick per shot: the same angle at any frame rate, that of a frame of 1/60 s.
-    rotationY += recoil * kTuningFrame * 20.0f;
+    rotationY += recoil * TuningFrame(engine::Time::delta_time()) * 20.0f;
 }
 
 void camerarotate::start() {
@@ -90,9 +90,11 @@ void camerarotate::update() {
     rotationY = ClampAngle(rotationY, minimumY, maximumY) + kick - r;
     if (tilt < 0) totalOffsetY += tilt;
     // The sway adds up from frame to frame: a slow drift up and down over about 6.28 s.
-    // sin(game time) x idleSway every 1/60 s, taken over the frame's span whatever its length.
-    const double now = engine::Time::time();
-    rotationY += idleSway * static_cast<float>((std::cos(now) - std::cos(now + dt)) / kTuningFrame);
+    // sin(game time) x idleSway every 1/60 s; a longer or shorter frame takes the sine half-way
+    // through its span less half a frame of 1/60 s, so that it sums alike at any frame rate and
+    // exactly as before at 60 frames a second.
+    const float mid = engine::Time::time() + (frames == 1.0f ? 0.0f : 0.5f * (dt - kTuningFrame));
+    rotationY += std::sin(mid) * idleSway * frames;
     totalOffsetY = std::max(totalOffsetY - r, 0.0f);
 
     tRotation = originalRotation * engine::math::angle_axis(rotationY, kLeft);

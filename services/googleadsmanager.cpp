@@ -248,7 +248,9 @@ void GoogleAdsManager::HideBannerAd() {
 void GoogleAdsManager::CreateRectBannerView() {
     if (!sdk_) return;
     _mDestroyBannerAd();
-    _mbannerView = sdk_->create_banner_view(MediumBannerID, engine::AdSize::medium_rectangle(), 25, 75);
+    // Below the pause control and the health at the upper left, above the move stick: it covers no
+    // control of the level's interface.
+    _mbannerView = sdk_->create_banner_view(MediumBannerID, engine::AdSize::medium_rectangle(), 25, 100);
     ListenToMediumAdEvents();
 }
 

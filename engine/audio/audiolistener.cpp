@@ -29,6 +29,21 @@ float AudioListener::volume() {
     return s ? s->volume_ : 1.0f;
 }
 
+void AudioListener::set_music_volume(float volume) {
+    if (AudioSystem* s = running_system()) s->music_volume_ = std::clamp(volume, 0.0f, 1.0f);
+}
+float AudioListener::music_volume() {
+    AudioSystem* s = running_system();
+    return s ? s->music_volume_ : 1.0f;
+}
+void AudioListener::set_effects_volume(float volume) {
+    if (AudioSystem* s = running_system()) s->effects_volume_ = std::clamp(volume, 0.0f, 1.0f);
+}
+float AudioListener::effects_volume() {
+    AudioSystem* s = running_system();
+    return s ? s->effects_volume_ : 1.0f;
+}
+
 void AudioListener::on_enable() {
     if (Engine* e = Engine::current())
         if (AudioSystem* s = e->system<AudioSystem>()) s->add(this);

@@ -3,6 +3,8 @@
 // and orientation. The global pause and volume are statics of this class:
 //   AudioListener::set_pause(true);   // holds every source but those with ignore_listener_pause
 //   AudioListener::set_volume(0.5f);  // 0..1, applied to everything heard
+//   AudioListener::set_music_volume(0.8f);    // 0..1, sources marked as music
+//   AudioListener::set_effects_volume(0.5f);  // 0..1, every other source
 // Both belong to the running engine's AudioSystem (a new one starts unpaused at volume 1); without
 // the system they read as unpaused and 1, and setting them does nothing.
 
@@ -20,6 +22,10 @@ public:
     static bool paused();
     static void set_volume(float volume);
     static float volume();
+    static void set_music_volume(float volume);
+    static float music_volume();
+    static void set_effects_volume(float volume);
+    static float effects_volume();
 
     void on_enable() override;
     void on_disable() override;

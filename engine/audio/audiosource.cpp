@@ -104,6 +104,7 @@ VoiceParams AudioSource::params_for(const Voice& v, bool frozen) const {
     p.max_distance = max_distance;
     p.pitch = std::max(pitch, 0.0f);
     p.gain = mute ? 0.0f : std::clamp(volume * v.volume_scale, 0.0f, 1.0f);
+    if (system_) p.gain *= music ? system_->music_volume_ : system_->effects_volume_;
     p.paused = frozen;
     return p;
 }
@@ -171,6 +172,7 @@ NS_REGISTER_AS(engine::AudioSource, "AudioSource") {
     c.field("loop", &AudioSource::loop);
     c.field("pitch", &AudioSource::pitch);
     c.field("volume", &AudioSource::volume);
+    c.field("music", &AudioSource::music);
     c.field("mute", &AudioSource::mute);
     c.field("play_on_awake", &AudioSource::play_on_awake);
     c.field("spatial_blend", &AudioSource::spatial_blend);

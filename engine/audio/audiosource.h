@@ -19,7 +19,8 @@
 //
 // Scene fields: clip, loop, pitch (1), volume (1), mute, play_on_awake (true: plays the clip each
 // time the component is enabled on an active object), spatial_blend (0 2D .. 1 3D), min_distance (1),
-// max_distance (500), ignore_listener_pause.
+// max_distance (500), ignore_listener_pause, music (false: an effect; the player's music and effects
+// volumes scale the two kinds, AudioListener::set_music_volume / set_effects_volume).
 
 #include <cstddef>
 #include <vector>
@@ -43,6 +44,7 @@ public:
     float min_distance = 1;    // units
     float max_distance = 500;  // units
     bool ignore_listener_pause = false;
+    bool music = false;
 
     const AudioClip* clip() const { return clip_; }
     void set_clip(const AudioClip* clip);

@@ -45,6 +45,8 @@ private:
     std::unique_ptr<AudioBackend> backend_;
     bool listener_paused_ = false;  // AudioListener::set_pause
     float volume_ = 1;              // AudioListener::set_volume
+    float music_volume_ = 1;        // AudioListener::set_music_volume
+    float effects_volume_ = 1;      // AudioListener::set_effects_volume
     std::vector<AudioSource*> sources_;
     std::vector<AudioListener*> listeners_;
     bool listener_sent_ = false;

@@ -1,6 +1,10 @@
 #include "engine/input/inputconfig.h"
 
+#include <algorithm>
+#include <cctype>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "engine/core/assets.h"
 #include "engine/core/fields.h"
@@ -49,6 +53,23 @@ Status read_axis(const Json& j, const std::string& where, AxisConfig* a) {
     if (!a->analog && a->sensitivity <= 0)
         return Status::fail(where + "/sensitivity: a digital axis needs a sensitivity above 0");
     return Status::ok();
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+// The line of a file's text where `name` first appears as a quoted key (1 when it does not).
+int line_of(const std::string& text, const std::string& name) {
+    size_t at = name.empty() ? std::string::npos : text.find("\"" + name + "\"");
+    if (at == std::string::npos) return 1;
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(at), '\n'));
+}
+
+Status at_line(const std::string& label, const std::string& text, const std::string& name,
+               const std::string& what) {
+    return Status::fail(label + ":" + std::to_string(line_of(text, name)) + ": " + what);
 }
 
 }  // namespace
@@ -115,6 +136,78 @@ Status InputConfig::load(const std::filesystem::path& file, InputConfig* out) {
     auto rel = std::filesystem::relative(file, Assets::root().parent_path(), ec);
     std::string label = ec || rel.empty() || rel.native().rfind("..", 0) == 0 ? file.string() : rel.string();
     return parse(doc, label, out);
+}
+
+Status InputConfig::apply_override(const Json& doc, const std::string& label, const std::string& text) {
+    if (!doc.is_object()) return at_line(label, text, "", fields::type_error(doc, "an object"));
+    InputConfig cfg = *this;
+    for (auto& [key, v] : doc.items())
+        if (key != "buttons" && key != "axes" && key != "keys")
+            return at_line(label, text, key, key + ": unknown key (expected buttons, axes, keys)");
+    std::set<std::string> buttons(cfg.buttons.begin(), cfg.buttons.end());
+    if (doc.contains("buttons")) {
+        std::vector<std::string> added;
+        if (Status s = read_names(doc["buttons"], "buttons", &added); !s)
+            return at_line(label, text, "buttons", s.message());
+        for (const auto& b : added)
+            if (buttons.insert(b).second) cfg.buttons.push_back(b);
+    }
+    if (doc.contains("axes")) {
+        const Json& axes = doc["axes"];
+        if (!axes.is_object())
+            return at_line(label, text, "axes",
+                           "axes: " + fields::type_error(axes, "an object of axes by name"));
+        for (auto& [name, j] : axes.items()) {
+            AxisConfig* a = nullptr;
+            for (auto& e : cfg.axes)
+                if (e.name == name) a = &e;
+            if (!a) {
+                cfg.axes.push_back(AxisConfig{});
+                a = &cfg.axes.back();
+                a->name = name;
+            }
+            if (Status s = read_axis(j, "axes/" + name, a); !s)
+                return at_line(label, text, name, s.message());
+            for (const auto* list : {&a->positive, &a->negative})
+                for (const auto& b : *list)
+                    if (!buttons.count(b))
+                        return at_line(label, text, name,
+                                       "axes/" + name + ": '" + b + "' is not one of the buttons");
+        }
+    }
+    if (doc.contains("keys")) {
+        const Json& keys = doc["keys"];
+        if (!keys.is_object())
+            return at_line(label, text, "keys",
+                           "keys: " + fields::type_error(keys, "an object of buttons by key name"));
+        for (auto& [key, j] : keys.items()) {
+            const std::string where = "keys/" + key;
+            std::vector<std::string> names;
+            if (j.is_string() && !j.get<std::string>().empty())
+                names.push_back(j.get<std::string>());
+            else if (!j.is_null() && !(j.is_string() || (j.is_array() && j.empty())))
+                if (Status s = read_names(j, where, &names); !s)
+                    return at_line(label, text, key, s.message());
+            for (const auto& b : names)
+                if (!buttons.count(b))
+                    return at_line(label, text, key, where + ": '" + b + "' is not one of the buttons");
+            // Key names are matched without regard to case: the player's spelling replaces ours.
+            std::erase_if(cfg.keys, [&](const auto& e) { return lower(e.first) == lower(key); });
+            if (!names.empty()) cfg.keys[key] = std::move(names);
+        }
+    }
+    *this = std::move(cfg);
+    return Status::ok();
+}
+
+Status InputConfig::load_override(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return Status::fail(file.string() + ": cannot be read");
+    std::stringstream buf;
+    buf << in.rdbuf();
+    Json doc;
+    if (Status s = read_json_file(file, &doc); !s) return s;
+    return apply_override(doc, file.string(), buf.str());
 }
 
 Status InputConfig::load_bundled(InputConfig* out) {

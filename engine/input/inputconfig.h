@@ -44,6 +44,13 @@ struct InputConfig {
     static Status load(const std::filesystem::path& file, InputConfig* out);
     // assets/settings/input.json
     static Status load_bundled(InputConfig* out);
+
+    // A player's own bindings over these: a document of the same format, any subset of it. Its
+    // "keys" replace the bindings of the keys it names (null or an empty list unbinds a key), its
+    // "axes" change the fields they name, its "buttons" add buttons. On failure nothing changes and
+    // the message reads "FILE:LINE: entry: what is wrong".
+    Status apply_override(const nlohmann::json& doc, const std::string& label, const std::string& text);
+    Status load_override(const std::filesystem::path& file);
 };
 
 }  // namespace engine

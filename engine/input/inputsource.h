@@ -33,6 +33,9 @@ public:
     // frames (a drag) publishes it here.
     virtual void begin_frame() {}
     virtual void report(InputReport& out) const = 0;
+    // Whether a finger on the screen drives it (the look pad); the input system may scale the axes
+    // of touch sources and of the others (keyboard, mouse, gamepad, scripts) differently.
+    virtual bool touch() const { return false; }
 
 protected:
     // Tells the input system that this source's values changed, so that the next read combines the

@@ -16,6 +16,7 @@ class InputSystem::Combiner : public InputReport {
 public:
     explicit Combiner(InputSystem& s) : s_(s) {}
     void axis(std::string_view name, float value) override {
+        value *= s_.axis_scale(name, touch_);
         auto it = s_.axes_.find(name);
         if (it == s_.axes_.end()) {
             s_.declare_axis(name);
@@ -28,6 +29,8 @@ public:
         if (it == s_.buttons_.end()) it = s_.buttons_.emplace(std::string(name), ButtonState{}).first;
         it->second.held = true;
     }
+
+    bool touch_ = false;  // the source reporting now is a touch source
 
 private:
     InputSystem& s_;
@@ -153,6 +156,7 @@ void InputSystem::combine() {
     Combiner c(*this);
     GatedReport gated(c, passing_);
     for (InputSource* s : sources_) {
+        c.touch_ = s->touch();
         if (!gate_open_ && devices_.count(s))
             s->report(gated);
         else
@@ -183,6 +187,20 @@ void InputSystem::combine() {
         a.raw = raw;
         a.value = cfg.analog ? raw : smooth(cfg, a.value_at_frame_start, raw, frame_dt_);
     }
+}
+
+void InputSystem::set_axis_scale(std::string_view axis, float device, float touch) {
+    auto it = scales_.find(axis);
+    if (it == scales_.end()) it = scales_.emplace(std::string(axis), Scale{}).first;
+    if (it->second.device == device && it->second.touch == touch) return;
+    it->second = Scale{device, touch};
+    dirty_ = true;
+}
+
+float InputSystem::axis_scale(std::string_view axis, bool touch) const {
+    auto it = scales_.find(axis);
+    if (it == scales_.end()) return 1.0f;
+    return touch ? it->second.touch : it->second.device;
 }
 
 void InputSystem::unknown(std::string_view what, std::string_view name) {

@@ -83,6 +83,11 @@ public:
     void set_cursor_visible(bool visible) { cursor_visible_ = visible; }
 
     const InputConfig& config() const { return config_; }
+    // Multiplies what sources report for `axis`: `device` for keyboard, mouse, gamepad and scripts,
+    // `touch` for on-screen touch sources (a negative factor turns the axis round). Buttons that
+    // feed a digital axis are not scaled. Both 1 by default.
+    void set_axis_scale(std::string_view axis, float device, float touch);
+    float axis_scale(std::string_view axis, bool touch) const;
 
     // A source changed; the next read combines the sources again.
     void mark_changed() { dirty_ = true; }
@@ -122,6 +127,11 @@ private:
     std::set<std::string, std::less<>> passing_;
     InputChannel script_;
     std::set<std::string, std::less<>> logged_;
+    struct Scale {
+        float device = 1;
+        float touch = 1;
+    };
+    std::map<std::string, Scale, std::less<>> scales_;
     float frame_dt_ = 0;
     bool dirty_ = true;
     CursorLockMode lock_mode_ = CursorLockMode::None;

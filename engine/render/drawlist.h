@@ -11,6 +11,7 @@
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/renderquality.h"
 #include "engine/render/rendersettings.h"
 
 namespace engine {
@@ -87,6 +88,7 @@ struct DrawList {
     int64_t frame = 0;
     int screen_width = 0, screen_height = 0;  // pixels
     RenderSettings settings;
+    RenderQuality quality;
     std::vector<DrawCamera> cameras;  // drawing order
     std::vector<DrawLight> lights;
     std::vector<DrawMesh> meshes;

@@ -122,7 +122,10 @@ void ParticleSystem::emit(int count) {
 }
 
 void ParticleSystem::emit_with(int count, RandomGenerator& rng) {
-    int room = std::max(0, max_particles - particle_count());
+    int limit = max_particles;
+    if (const RenderWorld* world = RenderWorld::current())
+        limit = world->quality().particle_limit(max_particles);
+    int room = std::max(0, limit - particle_count());
     count = std::min(count, room);
     if (count <= 0) return;
     const glm::mat4& to_world = transform().local_to_world();

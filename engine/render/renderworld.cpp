@@ -62,6 +62,7 @@ void RenderWorld::build_draw_list(DrawList& out) const {
     out.screen_width = width_;
     out.screen_height = height_;
     out.settings = settings_;
+    out.quality = quality_;
 
     for (Camera* c : cameras_in_drawing_order()) {
         DrawCamera d;

@@ -10,6 +10,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/drawlist.h"
+#include "engine/render/renderquality.h"
 #include "engine/render/rendersettings.h"
 
 namespace engine {
@@ -29,6 +30,10 @@ public:
     void scene_loaded(Scene& scene, const nlohmann::json& settings) override;
     const RenderSettings& settings() const { return settings_; }
     void set_settings(const RenderSettings& s) { settings_ = s; }
+
+    // What frames may cost (the player's graphics quality); kept across scenes.
+    void set_quality(const RenderQuality& q) { quality_ = q.clamped(); }
+    const RenderQuality& quality() const { return quality_; }
 
     // The screen in pixels (the window's drawable size; 1280 x 720 until a renderer says otherwise).
     void set_screen_size(int width, int height);
@@ -80,6 +85,7 @@ private:
     }
 
     RenderSettings settings_;
+    RenderQuality quality_;
     int width_ = 1280, height_ = 720;
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;

@@ -22,7 +22,8 @@ public:
     Color disabled_color{0.78f, 0.78f, 0.78f, 0.5f};
     std::vector<UiCall> on_click;
     // A named button of the input layer (a key, a gamepad button) that clicks it too, while it is
-    // clickable; empty: none. The desktop's way to the controls a phone player touches.
+    // clickable and nothing drawn over it takes touches; empty: none. The desktop's way to the
+    // controls a phone player touches.
     std::string shortcut;
 
     // Runs after the scene's bindings, on every click.

@@ -35,6 +35,7 @@ private:
         math::Vec2 published{0.0f};
         void begin_frame() override;
         void report(InputReport& out) const override;
+        bool touch() const override { return true; }
         void reset();
     };
     Source source_;

@@ -126,7 +126,8 @@ void UiSystem::after_input() {
     // showing resume) must not click that one in the same frame.
     std::vector<Button*> hit;
     for (Button* b : buttons_)
-        if (!b->shortcut.empty() && b->clickable() && Input::get_button_down(b->shortcut)) hit.push_back(b);
+        if (!b->shortcut.empty() && b->clickable() && Input::get_button_down(b->shortcut) && uncovered(*b))
+            hit.push_back(b);
     for (Button* b : hit)
         if (std::find(buttons_.begin(), buttons_.end(), b) != buttons_.end()) b->press();
 }
@@ -170,7 +171,7 @@ void UiSystem::update_device_gate() {
     std::set<std::string, std::less<>> passing{"Escape"};
     if (!controls_usable_)
         for (const Button* b : buttons_)
-            if (!b->shortcut.empty() && b->clickable()) passing.insert(b->shortcut);
+            if (!b->shortcut.empty() && b->clickable() && uncovered(*b)) passing.insert(b->shortcut);
     in->set_device_gate(controls_usable_, std::move(passing));
 }
 
@@ -268,6 +269,16 @@ const Graphic* UiSystem::hit_test(math::Vec2 screen) const {
         walk(canvas->game_object(), UiRect{0, 0, size.x, size.y}, CanvasGroup::State{}, true, visit);
     }
     return top;
+}
+
+bool UiSystem::uncovered(const UiControl& control) const {
+    const std::optional<UiRect> r = screen_rect(control.game_object());
+    if (!r) return true;
+    const Graphic* top = hit_test(r->center());
+    if (!top) return true;
+    for (const GameObject* o = &top->game_object(); o; o = o->parent())
+        if (o == &control.game_object()) return true;
+    return false;
 }
 
 UiControl* UiSystem::control_at(math::Vec2 screen) const {

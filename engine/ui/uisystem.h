@@ -79,6 +79,9 @@ public:
     // The top-most graphic that takes touches at a screen point, and the control it leads to.
     const Graphic* hit_test(math::Vec2 screen) const;
     UiControl* control_at(math::Vec2 screen) const;
+    // Whether a touch at the control's centre reaches it: nothing drawn over it there takes touches.
+    // A button's shortcut clicks it only then, so a key does not press what a panel covers.
+    bool uncovered(const UiControl& control) const;
 
     // Every visible graphic in draw order, for a screen of `screen` pixels.
     void draw_list(math::Vec2 screen, std::vector<UiDrawItem>& out) const;

@@ -91,6 +91,35 @@ TEST_F(AudioSourceTest, GlobalPauseHoldsEverySourceButThoseThatIgnoreIt) {
     EXPECT_FALSE(held->is_playing());
 }
 
+TEST_F(AudioSourceTest, MusicAndEffectsVolumesEachScaleTheirOwnKindAlsoWhileSounding) {
+    auto* music = source("Music", one_second_.get());
+    music->music = true;
+    music->loop = true;
+    music->volume = 0.8f;
+    auto* effect = source("Effect", one_second_.get());
+    effect->loop = true;
+    music->play();
+    effect->play();
+    step();
+    const engine::VoiceParams& m = backend_->voices.at(1).params;
+    const engine::VoiceParams& e = backend_->voices.at(2).params;
+    EXPECT_FLOAT_EQ(m.gain, 0.8f);
+    EXPECT_FLOAT_EQ(e.gain, 1.0f);
+    // Voices already sounding follow a change; a one-shot takes the effects volume too.
+    engine::AudioListener::set_effects_volume(0);
+    engine::AudioListener::set_music_volume(0.5f);
+    music->play_one_shot(one_second_.get(), 0.5f);
+    effect->play_one_shot(one_second_.get());
+    step();
+    EXPECT_FLOAT_EQ(m.gain, 0.4f);
+    EXPECT_FLOAT_EQ(e.gain, 0.0f);
+    EXPECT_FLOAT_EQ(backend_->voices.at(3).params.gain, 0.2f);
+    EXPECT_FLOAT_EQ(backend_->voices.at(4).params.gain, 0.0f);
+    // Out-of-range volumes are brought into 0..1.
+    engine::AudioListener::set_music_volume(3);
+    EXPECT_FLOAT_EQ(engine::AudioListener::music_volume(), 1.0f);
+}
+
 TEST_F(AudioSourceTest, PausedSourceIsNotPlayingAndResumesWhereItStopped) {
     auto* s = source("S", one_second_.get());
     s->play();

@@ -82,6 +82,23 @@ TEST_F(Lights, ADrawGetsTheNearestEightThatReachIt) {
     EXPECT_FLOAT_EQ(table_.light(s[1]).position.x, -30);
 }
 
+TEST_F(Lights, ALowerQualityGivesEachDrawOnlyTheNearestOfItsLights) {
+    for (int i = 0; i < 5; ++i) lights_.push_back(point(Vec3(static_cast<float>(i) * 2.0f, 0, 40), 30));
+    table_.set_per_draw(2);
+    table_.build(lights_, Vec3(0, 0, 40), settings_);
+    table_.view(view_along_z(), 640, 360);
+    ASSERT_EQ(table_.count(), 5) << "the table keeps every light; only a draw takes fewer";
+    LightTable::Slots s;
+    ASSERT_EQ(table_.pick(box(Vec3(0, 0, 40), 1), s), 2);
+    EXPECT_FLOAT_EQ(table_.light(s[0]).position.x, 0);
+    EXPECT_FLOAT_EQ(table_.light(s[1]).position.x, 2);
+    EXPECT_EQ(s[2], LightTable::kNone);
+    EXPECT_FALSE(table_.all_shown(s)) << "five lights in view are more than a draw may share";
+    table_.set_per_draw(99);
+    EXPECT_EQ(table_.per_draw(), LightTable::kPerDraw);
+    EXPECT_TRUE(table_.all_shown(s));
+}
+
 TEST_F(Lights, SpotLightsReachOnlyWhatIsInTheirCone) {
     DrawLight torch = point(Vec3(0, 0, 0), 20);
     torch.type = LightType::Spot;

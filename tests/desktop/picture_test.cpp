@@ -65,6 +65,35 @@ TEST_F(Pictures, NightSceneIsDarkWithAPoolOfTorchLightAndFogInTheDistance) {
     EXPECT_GT(bright, 200) << "no letters in the title's rectangle";
 }
 
+TEST_F(Pictures, ALowerRenderScaleDrawsTheWorldSmallerUnderAFullSizeInterface) {
+    ASSERT_TRUE(load("Night").is_ok()) << (log_.empty() ? "" : log_.back());
+    step(3);
+    const Picture full = picture();
+    EXPECT_EQ(renderer_->stats().world_width, kWidth);
+    engine::RenderQuality low;
+    low.render_scale = 0.5f;
+    world_->set_quality(low);
+    step();
+    const Picture half = picture();
+    EXPECT_EQ(renderer_->stats().world_width, kWidth / 2);
+    EXPECT_EQ(renderer_->stats().world_height, kHeight / 2);
+    ASSERT_EQ(half.width, kWidth);
+    ASSERT_EQ(half.height, kHeight);
+    // The world still fills the frame: the torch's pool is where it was, about as bright.
+    const Vec2 lit = pixel_of(Vec3(0, 0, -1.33f));
+    const float before = full.mean_luminance(static_cast<int>(lit.x), static_cast<int>(lit.y), 6);
+    const float after = half.mean_luminance(static_cast<int>(lit.x), static_cast<int>(lit.y), 6);
+    EXPECT_NEAR(after, before, before * 0.15f);
+    EXPECT_NEAR(half.mean_luminance(kWidth / 2, kHeight / 2, kWidth),
+                full.mean_luminance(kWidth / 2, kHeight / 2, kWidth), 3.0f);
+    // The interface is drawn at the full size over it: the button keeps its exact colour.
+    const Vec2 button = centre_pixels("LampBtn");
+    const uint8_t* b = half.at(static_cast<int>(button.x), static_cast<int>(button.y));
+    EXPECT_NEAR(b[0], 0x33, 2);
+    EXPECT_NEAR(b[1], 0x55, 2);
+    EXPECT_NE(full.rgba, half.rgba) << "the world was drawn at the full size";
+}
+
 TEST_F(Pictures, ClickingTheButtonWithTheMouseCallsItsOperation) {
     ASSERT_TRUE(load("Night").is_ok());
     step();

@@ -139,13 +139,14 @@ TEST_F(LevelDialogs, PeriodicSchedulesAddUpUntilADialogCancelsThemAllButAPending
     EXPECT_FALSE(active("AdsLoadingDialog"));
     EXPECT_EQ(interstitials(), 1);
 
-    // Without a dialog both schedules go on: 80 and 140 from the OK press, 136 from 16 s.
+    // Without a dialog both schedules go on: 80 and 140 s of game time from the OK press, 136 from 16 s;
+    // each advertisement (5 s, from 79 and 83 s of game time) holds the level's time.
     open_level();
     run_to(20);
     ASSERT_TRUE(click("TextOkBtn"));
     clear_trace();
-    run_to(141);
-    ExpectTimes(since_load(shown_at("Canvas/AdsLoadingDialog")), {76, 80, 136, 140});
+    run_to(156);
+    ExpectTimes(since_load(shown_at("Canvas/AdsLoadingDialog")), {76, 80 + 5, 136 + 10, 140 + 15});
 }
 
 TEST_F(LevelDialogs, PauseStopsSoundAndTheMonsterButNotTimeAndResumeShowsTheAdBreakEvery10s) {
@@ -157,12 +158,17 @@ TEST_F(LevelDialogs, PauseStopsSoundAndTheMonsterButNotTimeAndResumeShowsTheAdBr
     EXPECT_TRUE(active("PausePanel"));
     EXPECT_TRUE(engine::AudioListener::paused());
     EXPECT_TRUE(monster_stopped());
-    EXPECT_EQ(engine::Time::time_scale(), 1.0f);
     EXPECT_EQ(events("ad", "kind", "rect").back()["op"], "show") << "the loading advertisement";
     EXPECT_EQ(interstitials(), 1);
+    // The interstitial pause asks for holds time while it shows (5 s); then pause leaves it running.
+    EXPECT_EQ(engine::Time::time_scale(), 0.0f);
     const double gt = level_time();
+    wait_out_ad();
+    EXPECT_NEAR(engine_->clock().unscaled - level_loaded_at_, 35, 0.05);
+    EXPECT_EQ(engine::Time::time_scale(), 1.0f);
+    EXPECT_TRUE(engine::AudioListener::paused()) << "still paused";
     run_to(100);
-    EXPECT_NEAR(level_time() - gt, 70, 0.1) << "game time runs on";
+    EXPECT_NEAR(level_time() - gt, 65, 0.1) << "game time runs on";
     EXPECT_TRUE(shown_at("Canvas/AdsLoadingDialog").empty()) << "pause cancels the periodic interstitial";
 
     ASSERT_TRUE(click("ResumeBtn"));
@@ -170,8 +176,9 @@ TEST_F(LevelDialogs, PauseStopsSoundAndTheMonsterButNotTimeAndResumeShowsTheAdBr
     EXPECT_FALSE(engine::AudioListener::paused());
     EXPECT_FALSE(monster_stopped());
     EXPECT_EQ(events("ad", "kind", "rect").back()["op"], "hide");
-    run_to(131);
-    ExpectTimes(since_load(shown_at("Canvas/AdsLoadingDialog")), {110, 120, 130});
+    // Each break's advertisement (5 s) holds the level's time.
+    run_to(141);
+    ExpectTimes(since_load(shown_at("Canvas/AdsLoadingDialog")), {110, 120 + 5, 130 + 10});
 }
 
 TEST_F(LevelDialogs, HomeAndReplayResetTheProgressAndLoadFiveSecondsLater) {

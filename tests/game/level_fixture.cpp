@@ -82,6 +82,10 @@ void LevelFixture::run(double seconds) {
     engine_->run_for(seconds);
 }
 
+void LevelFixture::wait_out_ad() {
+    for (int i = 0; i < 30 * 60 && Ui_manager::instance && Ui_manager::instance->held_by_ad(); ++i) step();
+}
+
 double LevelFixture::level_time() const {
     return engine::Time::time_since_level_load();
 }

@@ -32,6 +32,8 @@ protected:
     void step(int frames = 1);
     // Runs `seconds` of unscaled time.
     void run(double seconds);
+    // Runs frames while a full-screen advertisement holds the level (at most 30 s).
+    void wait_out_ad();
     // Seconds of the level's own clock (scaled game time since it loaded).
     double level_time() const;
 

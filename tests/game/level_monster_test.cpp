@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/audiolistener.h"
 #include "engine/audio/audiosource.h"
 #include "engine/input/inputsystem.h"
 #include "engine/nav/navcharacter.h"
@@ -16,6 +17,7 @@ namespace {
 using engine::math::Vec3;
 
 constexpr double kFrame = 1.0 / 60;
+constexpr double kSpared = 2.0;  // seconds after a dialog's OK without a chase or a kill
 // Open ground on the path from the control room to the tower: the player here, the monster 13.3 units
 // away (inside its search range of 14), and a point far from both.
 const Vec3 kPlayerSpot{4, 0, -10};
@@ -32,7 +34,7 @@ protected:
         run(16.5);
         ASSERT_TRUE(click("TextOkBtn"));
         teleport(kPlayerSpot);
-        run(0.3);
+        run(kSpared + 0.1);  // the monster leaves the player be for a while after an OK
     }
     engine::Transform* player() const { return &obj("playerController")->transform(); }
     float move_speed() const { return monster().TPS->move_speed_multiplier; }
@@ -176,6 +178,45 @@ TEST_F(LevelMonster, AShotSendsItRunningToAWaypointUntilItGetsThere) {
     EXPECT_TRUE(attack());
 }
 
+TEST_F(LevelMonster, AShotSendsItToAWaypointFartherFromThePlayerAlongAPathClearOfThem) {
+    // The player on open ground, the monster close by on each side of them.
+    struct Case {
+        Vec3 player;
+        Vec3 offset;
+    };
+    const std::vector<Case> cases = {{kPlayerSpot, {5, 0, 0}},      {kPlayerSpot, {-5, 0, 0}},
+                                     {kPlayerSpot, {0, 0, 5}},      {kPlayerSpot, {0, 0, -5}},
+                                     {{34, 0, 6}, {4, 0, 3}},       {{-22, 0, -22}, {-4, 0, -3}},
+                                     {{16, 0, -13.5f}, {-3, 0, 4}}, {{0.5f, 0, 17.5f}, {4, 0, -2}}};
+    for (uint64_t seed : {1u, 2u}) {
+        open_level(seed);
+        run(16.5);
+        ASSERT_TRUE(click("TextOkBtn"));
+        run(kSpared + 0.1);
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", case " + std::to_string(i));
+            teleport(cases[i].player);
+            place_monster(cases[i].player + cases[i].offset);
+            step();
+            const Vec3 player_at = player()->position();
+            const float before = monster().disfromPlayer;
+            monster().GetHit();
+            ASSERT_TRUE(is_waypoint(target()));
+            EXPECT_GT(glm::distance(target()->position(), player_at), before) << "a refuge farther off";
+            // It never comes nearer the player than it was, nor within reach, on its way.
+            float nearest = before;
+            for (int f = 0; f < 6 * 60 && monster().AttackHitRun; ++f) {
+                step();
+                teleport(player_at);  // the player stands
+                nearest = std::min(nearest, monster().disfromPlayer);
+            }
+            EXPECT_GE(nearest, std::min(before, 4.0f) - 0.3f);
+            ASSERT_FALSE(monster().PlayerDead);
+            monster().AttackHitRun = false;
+        }
+    }
+}
+
 TEST_F(LevelMonster, AShotgunHitOnItsBodySendsItRunning) {
     open();
     ui().GunPicked();
@@ -233,18 +274,77 @@ TEST_F(LevelMonster, TheKillShowsTheDeathCameraAtOnceTheBlowAt08sAndThePanelAt38
     }
 }
 
-TEST_F(LevelMonster, TheKillCheckRunsWhileADialogHoldsTheMonsterAndWithoutASearchRange) {
+TEST_F(LevelMonster, WithoutASearchRangeItNeverChasesButKillsOnContact) {
     open();
     monster().BadGuySearchRange = 0;
     place_monster(near_player(6));
     run(1);
     EXPECT_FALSE(monster().disfromPlayerCheck) << "no search range, no chase";
-    ui().WaitforDialog8();
-    ASSERT_TRUE(monster().AI_Player->is_stopped());
     place_monster(near_player(2.4f));
     step();
     EXPECT_TRUE(monster().PlayerDead);
     EXPECT_TRUE(active("DeathCam"));
+}
+
+TEST_F(LevelMonster, ADialogEndsTheChaseAndNobodyDiesBehindItOrInTheTwoSecondsAfterOk) {
+    open();
+    place_monster(kMonsterSpot);
+    run(3.5);
+    ASSERT_TRUE(monster().disfromPlayerCheck);
+    ASSERT_TRUE(attack()) << "running at the player";
+    const float before = monster().disfromPlayer;
+    ui().WaitforDialog8();
+    expect_patrol("the dialog opened");
+    EXPECT_GT(glm::distance(target()->position(), player()->position()), before)
+        << "it walks off away from the player";
+    EXPECT_TRUE(monster().AI_Player->is_stopped());
+
+    // Right next to the player, behind the dialog and for 2 s after OK: no kill, no chase.
+    place_monster(near_player(2));
+    run(3);
+    EXPECT_FALSE(monster().PlayerDead) << "behind the dialog";
+    ASSERT_TRUE(click("TextOkBtn"));
+    place_monster(near_player(2));
+    monster().AI_Player->set_stopped(true);  // keep it beside the player
+    run(kSpared - 0.1);
+    EXPECT_FALSE(monster().PlayerDead) << "within 2 s of OK";
+    EXPECT_FALSE(monster().disfromPlayerCheck);
+    run(0.2);
+    EXPECT_TRUE(monster().PlayerDead) << "2 s after OK the monster is a danger again";
+}
+
+TEST_F(LevelMonster, AFullScreenAdHoldsTheChaseAndItGoesOnAsItWasWhenTheAdCloses) {
+    open();
+    place_monster(kMonsterSpot);
+    run(3.2);
+    ASSERT_TRUE(monster().disfromPlayerCheck);
+    ASSERT_TRUE(attack()) << "running at the player";
+    ASSERT_FALSE(monster().PlayerDead);
+    engine::AudioSource* growl = obj("Enemy")->get_component<engine::AudioSource>();
+    ASSERT_TRUE(growl->is_playing());
+    ui().showads();  // the periodic interstitial
+    ASSERT_EQ(interstitials(), 1);
+    EXPECT_TRUE(ui().held_by_ad());
+    EXPECT_EQ(engine::Time::time_scale(), 0.0f);
+    EXPECT_TRUE(engine::AudioListener::paused()) << "the game's sounds are paused";
+    const double gt = level_time();
+    const Vec3 where = obj("Enemy")->transform().position();
+    run(2);
+    EXPECT_DOUBLE_EQ(level_time(), gt) << "no game time passes under the ad";
+    EXPECT_LT(glm::distance(obj("Enemy")->transform().position(), where), 0.01f);
+    // Not even within reach does it kill under the ad.
+    place_monster(near_player(2));
+    run(1);
+    EXPECT_FALSE(monster().PlayerDead);
+    place_monster(where);
+    wait_out_ad();
+    EXPECT_EQ(engine::Time::time_scale(), 1.0f);
+    EXPECT_FALSE(engine::AudioListener::paused());
+    EXPECT_TRUE(monster().disfromPlayerCheck) << "the chase goes on";
+    EXPECT_EQ(target(), player());
+    EXPECT_EQ(move_speed(), 0.7f);
+    step(2);
+    EXPECT_GT(level_time(), gt);
 }
 
 TEST_F(LevelMonster, APlayerDeadOfHitPointsGetsTheSameOfferAndTheMonsterLeavesTheBody) {

@@ -36,6 +36,7 @@ protected:
         monster().set_enabled(false);  // the monster stays out of the quest's tests
         run(16.5);
         ASSERT_TRUE(click("TextOkBtn"));
+        wait_out_ad();
     }
     // Stands by a quest object and looks at it until the ray has seen it.
     void aim(const std::string& target) {
@@ -155,6 +156,7 @@ TEST_F(LevelQuest, EachPressAppliesItsStep) {
     run(0.5);
     EXPECT_TRUE(obj("LightBtn")->transform().find("Lamp")->game_object().active_self()) << "the press plays";
     ASSERT_TRUE(click("TextOkBtn"));
+    wait_out_ad();
 
     aim("SteeringWheel");
     ASSERT_TRUE(click("HandBtn"));
@@ -174,6 +176,7 @@ TEST_F(LevelQuest, EachPressAppliesItsStep) {
     EXPECT_TRUE(active("HintKeyobj"));
     EXPECT_TRUE(collider_on("EnvKey"));
     ASSERT_TRUE(click("TextOkBtn"));
+    wait_out_ad();
 
     aim("EnvKey");
     ASSERT_TRUE(click("HandBtn"));
@@ -192,6 +195,7 @@ TEST_F(LevelQuest, EachPressAppliesItsStep) {
     EXPECT_TRUE(active("HintFuelobj"));
     EXPECT_TRUE(collider_on("EnvFuelTank"));
     ASSERT_TRUE(click("TextOkBtn"));
+    wait_out_ad();
 
     aim("EnvFuelTank");
     ASSERT_TRUE(click("HandBtn"));
@@ -233,6 +237,7 @@ TEST_F(LevelQuest, TheHandStaysAfterAPressAndASecondPressRepeatsTheStep) {
     // Looking where the ray reaches nothing keeps the hand, and a press applies the light button again.
     look_at(Vec3(-6, 1.75f, -10));
     ASSERT_TRUE(click("TextOkBtn"));
+    wait_out_ad();
     step(3);
     EXPECT_TRUE(active("HandBtn"));
     ASSERT_TRUE(click("HandBtn"));
@@ -244,6 +249,7 @@ TEST_F(LevelQuest, TheHandStaysAfterAPressAndASecondPressRepeatsTheStep) {
     // The button's collider is off since the first press, so looking back at it meets the wall behind:
     // the hand goes.
     ASSERT_TRUE(click("TextOkBtn"));
+    wait_out_ad();
     look_at("LightBtn");
     step(2);
     EXPECT_FALSE(active("HandBtn"));
@@ -325,6 +331,7 @@ TEST_F(LevelQuest, ObjectiveVolumesMoveTheMarkerArmTheNextAndFireOnce) {
         EXPECT_EQ(last_line(), line(static_cast<size_t>(c.line)).substr(0, last_line().size())) << c.volume;
         run(10.5);
         ASSERT_TRUE(click("TextOkBtn")) << c.volume;
+        wait_out_ad();
     }
     // Back into a volume already passed: it is gone, nothing happens.
     const size_t typed = dialog_lines().size();
@@ -339,9 +346,11 @@ TEST_F(LevelQuest, ObjectiveVolumesMoveTheMarkerArmTheNextAndFireOnce) {
     aim("LightBtn");
     ASSERT_TRUE(click("HandBtn"));
     ASSERT_TRUE(click("TextOkBtn"));
+    wait_out_ad();
     teleport_to("ObjectiveCollider3", 0);
     run(10.5);
     ASSERT_TRUE(click("TextOkBtn"));
+    wait_out_ad();
     EXPECT_EQ(volumes(), (Ints{4}));
     const size_t before = dialog_lines().size();
     teleport_to("ObjectiveCollider4", 0);

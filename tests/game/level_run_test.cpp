@@ -186,13 +186,13 @@ const char* kKillAndRevive = R"(13 click PlayBtn
 36.5 lookat LightBtn
 36.7 click HandBtn
 37 click TextOkBtn
-37.5 teleport -8.5 0 -18.3
-38.5 lookat ShotGun
-38.7 click HandBtn
-39.5 teleport Enemy 2
-44 click GiveLife
-52 teleport Enemy 2
-58 quit
+42.1 teleport -8.5 0 -18.3
+42.5 lookat ShotGun
+42.7 click HandBtn
+44.5 teleport Enemy 2
+49 click GiveLife
+59 teleport Enemy 2
+65 quit
 )";
 
 TEST_F(LevelRun, AKillOffersARevivePaidByARewardedAdAndTheNextKillEndsTheRun) {
@@ -204,13 +204,13 @@ TEST_F(LevelRun, AKillOffersARevivePaidByARewardedAdAndTheNextKillEndsTheRun) {
 
     // The first kill: the death camera at once, the blow 0.8 s later, the offer 3 s after that.
     const double kill = shown_t(trace, "Enemy/DeathCam");
-    EXPECT_NEAR(kill, 39.5, 0.05);
+    EXPECT_NEAR(kill, 44.5, 0.05);
     EXPECT_NEAR(first_t(trace, "sound", "path", "Enemy/HitSound") - kill, 0.8, 0.02);
     EXPECT_NEAR(shown_t(trace, "Canvas/Extralife") - kill, 3.8, 0.02);
 
     // Accepting pays out a rewarded ad, whose reward reloads the level as a revive.
     const double paid = first_t(trace, "ad", "op", "rewarded");
-    EXPECT_GT(paid, 44);
+    EXPECT_GT(paid, 49);
     const double flag = first_t(trace, "pref", "key", "ReviveFuction");
     EXPECT_DOUBLE_EQ(flag, paid);
     EXPECT_DOUBLE_EQ(scenes[3]["t"].get<double>(), paid);
@@ -232,11 +232,12 @@ TEST_F(LevelRun, AKillOffersARevivePaidByARewardedAdAndTheNextKillEndsTheRun) {
 
     // The second kill goes straight to game over.
     const double second = shown_t(trace, "Enemy/DeathCam", paid);
-    EXPECT_NEAR(second, 52, 0.05);
+    EXPECT_NEAR(second, 59, 0.05);
     const double over = shown_t(trace, "Canvas/GameOverPanel");
     EXPECT_NEAR(over - second, 3.8, 0.02);
     EXPECT_EQ(only(trace, "active", "path", "Canvas/Extralife").size(), 1u);
-    EXPECT_DOUBLE_EQ(first_t(trace, "timescale", "value", 0), over);
+    // Time stops on the panel (before it, only under the advertisements).
+    EXPECT_DOUBLE_EQ(first_t(trace, "timescale", "value", 0, second), over);
     EXPECT_EQ(only(trace, "analytics").back()["status"], "fail");
 }
 

@@ -10,7 +10,10 @@
 #include "engine/nav/navmeshsystem.h"
 #include "engine/physics/boxcollider.h"
 #include "engine/physics/physics.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
 #include "game/level_fixture.h"
+#include "services/googleadsmanager.h"
 
 namespace leveltest {
 namespace {
@@ -192,6 +195,80 @@ TEST_F(LevelScene, EveryWaypointLiesOnTheNavigationMesh) {
         Vec3 on;
         ASSERT_TRUE(nav->sample_position(p, 1.0f, &on)) << wp->child(k)->game_object().name();
         EXPECT_LT(glm::length(Vec3(on.x - p.x, 0, on.z - p.z)), 0.3f) << wp->child(k)->game_object().name();
+    }
+}
+
+}  // namespace
+}  // namespace leveltest
+
+namespace leveltest {
+namespace {
+
+// The texts tell the truth: the first line is the narrator's, the radio is named once, and the
+// extra-life panel says what a revive does.
+TEST_F(LevelScene, TheFirstLineIsNarrationNoLineRepeatsItsSpeakerAndTheReviveOfferSaysWhatItDoes) {
+    open_level();
+    const auto& lines = ui().Dialog;
+    ASSERT_EQ(lines.size(), 15u);
+    EXPECT_EQ(lines[0].find('"'), std::string::npos) << "narration, not the radio: " << lines[0];
+    int named = 0;
+    for (const std::string& l : lines) {
+        size_t n = 0;
+        for (size_t at = l.find("radio:"); at != std::string::npos; at = l.find("radio:", at + 1)) ++n;
+        EXPECT_LE(n, 1u) << l;
+        named += static_cast<int>(n);
+    }
+    EXPECT_EQ(named, 1) << "the radio is named once, where it first speaks";
+    EXPECT_EQ(lines[1].rfind("The radio: \"", 0), 0u) << "the radio speaks first in line 1: " << lines[1];
+    // No fixed speaker label on the panel besides the typed line and OK.
+    std::vector<std::string> texts;
+    for (const engine::Text* t : obj("TextDialog")->get_components_in_children<engine::Text>(true))
+        texts.push_back(t->game_object().name());
+    EXPECT_EQ(texts, (std::vector<std::string>{"TypeEffct", "Label"}));
+    const engine::Text* offer = obj("Offer")->get_component_in_children<engine::Text>(true);
+    ASSERT_TRUE(offer);
+    EXPECT_NE(offer->text().find("shore"), std::string::npos) << offer->text();
+    EXPECT_NE(offer->text().find("everything you have found"), std::string::npos) << offer->text();
+}
+
+// The top banner and the loading rectangle leave every control, the health and the end panels' buttons
+// uncovered, on small and wide screens.
+TEST_F(LevelScene, BannersAndTheLoadingRectangleCoverNoControl) {
+    open_level();
+    ASSERT_TRUE(GoogleAdsManager::Instance);
+    run(15);  // the settings arrive, the ad manager starts and loads its banners
+    GoogleAdsManager::Instance->ShowBannerAd();
+    GoogleAdsManager::Instance->ShowRectBannerAd();
+    step();
+    // Every panel with controls shown at once, as the worst case.
+    for (const char* panel : {"ControlPanel", "TextOkBtn", "TextDialog", "PausePanel", "Extralife",
+                              "GameOverPanel", "TheEnd", "GunOn", "TourchOn", "Shotbtn", "HandBtn"})
+        SetShown(obj(panel), true);
+    for (Vec3 screen : {Vec3(800, 480, 0), Vec3(1280, 720, 0), Vec3(2560, 1080, 0), Vec3(1024, 768, 0)}) {
+        SCOPED_TRACE(glm::to_string(screen));
+        uisys_->set_screen_size({screen.x, screen.y});
+        std::vector<std::pair<std::string, engine::UiRect>> ads;
+        for (const char* ad : {"DirectBanner", "DirectRect"}) {
+            const engine::GameObject* o = engine::find_object(ad);
+            ASSERT_TRUE(o) << ad;
+            auto r = uisys_->screen_rect(*o);
+            ASSERT_TRUE(r) << ad;
+            ads.emplace_back(ad, *r);
+        }
+        std::vector<const engine::GameObject*> controls;
+        for (const engine::Button* b : obj("Canvas")->get_components_in_children<engine::Button>())
+            controls.push_back(&b->game_object());
+        controls.push_back(obj("healthtext"));
+        ASSERT_GT(controls.size(), 10u);
+        for (const engine::GameObject* c : controls) {
+            auto r = uisys_->screen_rect(*c);
+            if (!r) continue;
+            for (const auto& [ad, a] : ads) {
+                const bool overlap = r->x < a.x + a.width && a.x < r->x + r->width && r->y < a.y + a.height &&
+                                     a.y < r->y + r->height;
+                EXPECT_FALSE(overlap) << ad << " covers " << c->name();
+            }
+        }
     }
 }
 

@@ -147,18 +147,18 @@ TEST_F(LevelWeapons, KeyboardPlayStopsWhileTheOnScreenControlsAreHidden) {
     ui().ShowControls();
     step();
     EXPECT_GT(walk(1.0), 2.0f);
-    // The pause panel covers the controls: no walking under it; P resumes.
+    // The pause panel covers the controls, and so does the full-screen advertisement the pause asks
+    // for: no walking under them. Once the advertisement has closed, P resumes.
     ASSERT_TRUE(click("PauseBtn"));
     step();
+    EXPECT_LT(walk(1.0), 0.05f);
+    run(5.0);
     EXPECT_LT(walk(1.0), 0.05f);
     keys.set_control("P", true);
     step();
     keys.set_control("P", false);
     step();
     EXPECT_FALSE(active("PausePanel"));
-    // The pause asked for a full-screen advertisement, which covers the controls until it closes.
-    EXPECT_LT(walk(1.0), 0.05f);
-    run(5.0);
     EXPECT_GT(walk(1.0), 2.0f);
     in->remove_source(&keys);
 }

@@ -16,11 +16,17 @@ using menutest::Json;
 
 class MenuScene : public menutest::MenuFixture {
 protected:
+    // The menu's own controls; the settings panel's (under "Settings") sound its own click.
     std::vector<engine::Button*> buttons() const {
         std::vector<engine::Button*> out;
         for (const auto& o : engine_->active_scene()->objects())
-            if (auto* b = o->get_component<engine::Button>()) out.push_back(b);
+            if (auto* b = o->get_component<engine::Button>(); b && !in_settings(*o)) out.push_back(b);
         return out;
+    }
+    static bool in_settings(const engine::GameObject& o) {
+        for (const engine::Transform* t = &o.transform(); t; t = t->parent())
+            if (t->game_object().name() == "Settings") return true;
+        return false;
     }
 };
 

@@ -5,8 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "engine/automation/script.h"
+#include "engine/input/controlsource.h"
 #include "engine/input/inputsystem.h"
 #include "support/enginefixture.h"
 
@@ -345,6 +350,125 @@ TEST(InputConfiguration, MalformedFileNamesTheFileAndLine) {
     engine::Status s = InputConfig::load(file, &cfg);
     ASSERT_FALSE(s.is_ok());
     EXPECT_NE(s.message().find("input.json:2"), std::string::npos) << s.message();
+}
+
+// A source driven by a finger on the screen (as the look pad is).
+struct TouchChannel : InputChannel {
+    bool touch() const override { return true; }
+};
+
+TEST_F(InputLayer, AxisScalesApplyToTouchAndOtherSourcesApartAndNotToButtons) {
+    TouchChannel finger;
+    input_->add_source(&finger, {"Mouse X", "Mouse Y"});
+    InputChannel& script = input_->script_source();
+    input_->set_axis_scale("Mouse Y", -2.0f, 0.5f);
+    input_->set_axis_scale("Horizontal", 0.25f, 0.25f);
+    script.set_axis("Mouse Y", 0.25f);
+    step();
+    EXPECT_FLOAT_EQ(Input::get_axis("Mouse Y"), -0.5f) << "device scale, turned round";
+    script.set_axis("Mouse Y", 0);
+    finger.set_axis("Mouse Y", 0.4f);
+    step();
+    EXPECT_FLOAT_EQ(Input::get_axis("Mouse Y"), 0.2f) << "touch scale";
+    EXPECT_FLOAT_EQ(Input::get_axis("Mouse X"), 0.0f);
+    // A change of scale takes effect at the next read, even within the frame.
+    input_->set_axis_scale("Mouse Y", 1, 3);
+    EXPECT_FLOAT_EQ(Input::get_axis_raw("Mouse Y"), 1.2f);
+    // The buttons that feed a digital axis give it +1 / -1 whatever its scale.
+    script.set_button("Right", true);
+    step(120);
+    EXPECT_FLOAT_EQ(Input::get_axis_raw("Horizontal"), 1.0f);
+    EXPECT_FLOAT_EQ(Input::get_axis("Horizontal"), 1.0f);
+    EXPECT_FLOAT_EQ(input_->axis_scale("Unknown", false), 1.0f);
+    input_->remove_source(&finger);
+}
+
+// A player's own bindings over the bundled ones, from <data-dir>/input.json.
+TEST(InputOverride, AnyPartOfTheDocumentChangesOnlyWhatItNames) {
+    struct Case {
+        const char* doc;
+        std::function<void(const InputConfig&)> check;
+    } cases[] = {
+        {R"({"keys": {"Space": "Crouch"}})",
+         [](const InputConfig& c) {
+             EXPECT_EQ(c.keys.at("Space"), std::vector<std::string>{"Crouch"});
+             EXPECT_EQ(c.keys.at("W"), std::vector<std::string>{"Up"}) << "other bindings stay";
+             EXPECT_EQ(c.keys.at("C"), std::vector<std::string>{"Crouch"});
+         }},
+        {R"({"keys": {"space": ["Jump", "Fire1"]}})",
+         [](const InputConfig& c) {
+             EXPECT_EQ(c.keys.count("Space"), 0u) << "key names match without regard to case";
+             EXPECT_EQ(c.keys.at("space"), (std::vector<std::string>{"Jump", "Fire1"}));
+         }},
+        {R"({"keys": {"C": null, "Q": []}})",
+         [](const InputConfig& c) {
+             EXPECT_EQ(c.keys.count("C"), 0u);
+             EXPECT_EQ(c.keys.count("Q"), 0u);
+         }},
+        {R"({"axes": {"Horizontal": {"sensitivity": 6}}})",
+         [](const InputConfig& c) {
+             const engine::AxisConfig* h = c.axis("Horizontal");
+             ASSERT_NE(h, nullptr);
+             EXPECT_FLOAT_EQ(h->sensitivity, 6);
+             EXPECT_EQ(h->positive, std::vector<std::string>{"Right"}) << "fields not named stay";
+             EXPECT_TRUE(h->snap);
+         }},
+        {R"({"buttons": ["Wave"], "keys": {"K": "Wave"}})",
+         [](const InputConfig& c) {
+             EXPECT_NE(std::find(c.buttons.begin(), c.buttons.end(), "Wave"), c.buttons.end());
+             EXPECT_NE(std::find(c.buttons.begin(), c.buttons.end(), "Jump"), c.buttons.end());
+             EXPECT_EQ(c.keys.at("K"), std::vector<std::string>{"Wave"});
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.doc);
+        InputConfig cfg = bundled();
+        engine::Status s = cfg.apply_override(nlohmann::json::parse(k.doc), "input.json", k.doc);
+        ASSERT_TRUE(s.is_ok()) << s.message();
+        k.check(cfg);
+    }
+}
+
+TEST(InputOverride, ARebindingHoldsTheNewButtonFromTheKey) {
+    nstest::TempDir dir;
+    InputConfig cfg = bundled();
+    ASSERT_TRUE(cfg.load_override(dir.write("input.json", R"({"keys": {"Space": "Crouch", "J": "Jump"}})")));
+    engine::ControlSource keys(cfg);
+    keys.set_control("space", true);
+    EXPECT_TRUE(keys.button("Crouch"));
+    EXPECT_FALSE(keys.button("Jump"));
+    keys.set_control("space", false);
+    keys.set_control("J", true);
+    EXPECT_TRUE(keys.button("Jump"));
+}
+
+TEST(InputOverride, ABadFileNamesItsLineAndChangesNothing) {
+    struct Case {
+        const char* text;
+        const char* where;  // expected in the message
+    } cases[] = {
+        {"{\n  \"keys\": {\n    \"Space\": \"Jump\",,\n  }\n}", "input.json:3: malformed JSON"},
+        {"{\n  \"keys\": {\"E\": \"Use\"},\n  \"axes\": {}\n}",
+         "input.json:2: keys/E: 'Use' is not one of the buttons"},
+        {"{\n\n  \"keys\": {\"E\": 5}\n}", "input.json:3: keys/E"},
+        {"{\n  \"axes\": {\n    \"Horizontal\": {\"gravity\": -1}\n  }\n}",
+         "input.json:3: axes/Horizontal/gravity"},
+        {"{\"bindings\": {}}", "input.json:1: bindings: unknown key"},
+        {"[1, 2]", "input.json:1:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        nstest::TempDir dir;
+        InputConfig cfg = bundled();
+        const InputConfig before = cfg;
+        engine::Status s = cfg.load_override(dir.write("input.json", c.text));
+        ASSERT_FALSE(s.is_ok());
+        EXPECT_NE(s.message().find(c.where), std::string::npos) << s.message();
+        EXPECT_EQ(cfg.keys, before.keys);
+        EXPECT_EQ(cfg.buttons, before.buttons);
+        ASSERT_NE(cfg.axis("Horizontal"), nullptr);
+        EXPECT_FLOAT_EQ(cfg.axis("Horizontal")->gravity, 3);
+    }
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(DirectManager, TheLoadingRectangleSitsAtItsPosition) {
     manager_->ShowRectBannerAd();
     auto r = on_screen("DirectRect");
     ASSERT_TRUE(r);
-    EXPECT_EQ(*r, (engine::UiRect{25, 75, 300, 250}));
+    EXPECT_EQ(*r, (engine::UiRect{25, 100, 300, 250}));
 }
 
 TEST_F(DirectManager, ShowsAnswerFalseAndLoadWhenNothingIsReady) {

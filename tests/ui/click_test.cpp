@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/automation/script.h"
+#include "engine/ui/image.h"
 #include "uifixture.h"
 
 namespace {
@@ -168,6 +169,29 @@ TEST_F(Clicks, AShortcutClicksOncePerPressAndOnlyWhatIsClickable) {
     play_->shortcut = "";
     press(1);
     EXPECT_EQ(target_->calls.size(), 2u) << "no shortcut, no click";
+}
+
+TEST_F(Clicks, AShortcutLeavesAlonePartOfItThatAPanelOverItCovers) {
+    play_->shortcut = "Submit";
+    auto press = [this] {
+        input_->script_source().tap("Submit");
+        step(2);
+    };
+    // A dim panel over the whole screen, drawn later, takes the touches at the button's centre.
+    engine::GameObject* dim = rect("Dim", nullptr, {0, 0}, {2000, 2000});
+    dim->add_component<engine::Image>();
+    press();
+    EXPECT_TRUE(target_->calls.empty()) << "a covered button is not pressed by its key";
+    EXPECT_FALSE(ui_->uncovered(*play_));
+    // A picture that lets touches through does not cover it; nor does the button's own label.
+    dim->get_component<engine::Image>()->raycast_target = false;
+    engine::GameObject* label = rect("Label", &play_->game_object(), {0, 0}, {50, 20});
+    label->add_component<engine::Image>();
+    press();
+    EXPECT_EQ(target_->calls.size(), 1u);
+    dim->set_active(false);
+    press();
+    EXPECT_EQ(target_->calls.size(), 2u);
 }
 
 // ---------------- scripts ----------------

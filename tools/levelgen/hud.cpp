@@ -18,7 +18,7 @@ const std::vector<std::string>& DialogLines() {
     static const std::vector<std::string> lines = {
         // 0 to 3 come 5 s apart: each is short enough to be typed in that time (20 characters a second).
         "Cold water at your feet. Your head is ringing. A radio crackles in the sand beside you.",
-        "RADIO: \"Hello? Anyone on the north shore? If you can hear this, get up. Get up now.\"",
+        "The radio: \"Hello? Anyone on the north shore? If you can hear this, get up. Get up now.\"",
         "\"There's a boat at the old dock. No wheel, no keys, no fuel. I'll talk you through it.\"",
         "\"Something walks this shore at night. If it sees you, run, or hide at the back of a shed. Follow "
         "my markers.\"",
@@ -189,10 +189,6 @@ Node ItemIcons() {
 Node TextDialog() {
     Node n("TextDialog");
     n.add(rect({0.5, 0}, {0.5, 0}, {0.5, 0}, {0, 26}, {1000, 196})).add(image(kPanel));
-    Node radio("RadioLabel");
-    radio.add(rect({0, 1}, {0, 1}, {0, 1}, {22, -12}, {300, 30}))
-        .add(text("RADIO", 20, "upper_left", "#d9a441", true));
-    n.child(radio);
     Node typed("TypeEffct");
     typed.add(rect({0, 0}, {1, 1}, {0.5, 0.5}, {-50, -6}, {-140, -60}))
         .add(text("", 27, "upper_left", "#e8ecf2"))
@@ -207,6 +203,13 @@ Node TextDialog() {
     return n;
 }
 
+// Opens the settings panel (the template instance "Canvas/Settings").
+Node SettingsButton(std::initializer_list<double> pos) {
+    return Btn("OpenSettings", {0.5, 0.5}, pos, {300, 76}, "SETTINGS",
+               J::array({Ui("ClickSoundBtn"), call("Canvas/Settings", "SettingsPanel", "OpenSettings")}))
+        .field("Button", "shortcut", "Settings");
+}
+
 Node PausePanel() {
     Node n = FullPanel("PausePanel", "#000000b0");
     n.child(Title("Title", "PAUSED", 170, 64, "#e6ecf5"));
@@ -218,13 +221,16 @@ Node PausePanel() {
                 J::array({Ui("ClickSoundBtn"), Ui("HomeBtn")})));
     n.child(Btn("ReplyBtn", {0.5, 0.5}, {170, -80}, {300, 76}, "RESTART",
                 J::array({Ui("ClickSoundBtn"), Ui("ReplyBtn")})));
+    n.child(SettingsButton({0, -190}));
     return n;
 }
 
 Node Extralife() {
     Node n = FullPanel("Extralife", "#1a0000c8");
     n.child(Title("Title", "IT HAS YOU", 170, 70, "#ff5a4a"));
-    n.child(Line("Offer", "One more life? Watch a short video and get back up where you left off.", 70, 28));
+    n.child(Line("Offer",
+                 "Watch a short video to wake again on the shore, keeping everything you have found.", 70,
+                 28));
     n.child(Btn("GiveLife", {0.5, 0.5}, {0, -40}, {420, 86}, "ONE MORE LIFE",
                 J::array({Ui("ClickSoundBtn"), Ui("GiveLife")}), "#2d5a2ee8", 30));
     n.child(Btn("GameOverDialog", {0.5, 0.5}, {0, -150}, {300, 66}, "NO THANKS",
@@ -308,6 +314,7 @@ J Hud() {
     Node loading = FullPanel("Loading2", "#000000ff");
     loading.child(Title("Title", "LOADING...", 0, 44, "#8fa3bd"));
     canvas.child(loading);
+    canvas.child(Node::Instance("ui/settings", "Settings"));
     return canvas.json();
 }
 

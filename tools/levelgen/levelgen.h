@@ -17,6 +17,7 @@ Files Anims();           // assets/anims/level/
 J Hud();                 // the interface canvas of the scene
 J UiManagerComponent();  // the interface manager, with the dialog lines and its references into Hud()
 J Scene();               // assets/scenes/GamePlay.json
+J SettingsTemplate();    // assets/templates/ui/settings.json: the settings panel of the menu and the level
 
 // The monster, as the scene holds it (also used for the figure of the ending, without its mind).
 Node Creature(const std::string& name, bool alive);

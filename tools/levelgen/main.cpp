@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
             lg::write_json(assets + "/templates/" + name + ".json", doc);
         for (const auto& [name, doc] : lg::Anims()) lg::write_json(assets + "/anims/" + name + ".json", doc);
         lg::WriteIcons(assets + "/sprites/level");
+        lg::write_json(assets + "/templates/ui/settings.json", lg::SettingsTemplate());
         lg::write_json(assets + "/scenes/GamePlay.json", lg::Scene());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "levelgen: %s\n", e.what());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "levelgen.h"
 
@@ -74,6 +75,8 @@ const V3 kV0{-32, 0, 6};
 const V3 kV1{-14, 0, 15};
 const V3 kDoor{-6, 0, -13.2};
 const V3 kTower{16, 0, -16};
+// The paths meet beside the tower, not between its legs.
+const V3 kTowerFoot{19.5, 0, -14.5};
 const V3 kV3{21, 0, -3};
 const V3 kV4{34, 0, 6};
 const V3 kBoathouse{43, 0, 12};
@@ -90,26 +93,31 @@ const std::vector<std::pair<V3, V3>>& Paths() {
         {kV1, {-8, 0, 2}},
         {{-8, 0, 2}, kDoor},
         {kDoor, {4, 0, -10}},
-        {{4, 0, -10}, kTower},
-        {kTower, kV3},
+        {{4, 0, -10}, kTowerFoot},
+        {kTowerFoot, kV3},
         {kV3, kV4},
         {kV4, kBoathouse},
         {kV4, {18, 0, 14}},
         {{18, 0, 14}, kJettyRoot},
         {kDoor, {-22, 0, -22}},
         {{-22, 0, -22}, {-36, 0, -33}},
-        {kTower, {24, 0, -28}},
+        {kTowerFoot, {24, 0, -28}},
         {{24, 0, -28}, kFuelShed},
     };
     return p;
 }
 
+// The monster's search range (units), as the monster's scene data has it.
+constexpr double kSearchRange = 14;
+
 // Where the monster patrols: open ground clear of trees and walls, at least 10 units from the places the
-// quest sends the player to, so that it crosses the route rather than waits on it.
+// quest sends the player to, so that it crosses the route rather than waits on it, and out of sight of
+// the shore where the player wakes: none within its search range (and a margin) of the wake point,
+// the first marker or the campfire, so a player who stands there reading the radio is left alone.
 const std::vector<V3>& WayPointPlaces() {
-    static const std::vector<V3> pts = {{-36, 0, -14}, {-18, 0, 4},   {-2, 0, 6},   {10, 0, 6},
-                                        {36, 0, -8},   {44, 0, -24},  {18, 0, -44}, {0, 0, -32},
-                                        {-18, 0, -44}, {-50, 0, -18}, {-50, 0, 0},  {52, 0, -12},
+    static const std::vector<V3> pts = {{-36, 0, -14}, {-12, 0, -4},  {-2, 0, 6},    {10, 0, 6},
+                                        {36, 0, -8},   {44, 0, -24},  {18, 0, -44},  {0, 0, -32},
+                                        {-18, 0, -44}, {-50, 0, -18}, {-52, 0, -32}, {52, 0, -12},
                                         {8, 0, -6},    {24, 0, 16},   {-22, 0, -20}};
     return pts;
 }
@@ -131,9 +139,12 @@ struct ShedPlace {
     V3 at;
     double yaw;
 };
+// Each stands off the paths (kShedClearance from a path's middle line to the shed's middle), with its
+// door towards the nearest path.
+constexpr double kShedClearance = 6.5;
 const std::vector<ShedPlace>& Sheds() {
     static const std::vector<ShedPlace> s = {
-        {{-24, 0, -5}, 0}, {{7, 0, -28}, 180}, {{31, 0, -15}, 270}, {{-29, 0, -27}, 90}, {{50, 0, -3}, 270}};
+        {{-24, 0, -5}, 0}, {{7, 0, -28}, 180}, {{31, 0, -15}, 270}, {{-33, 0, -22}, 180}, {{50, 0, -3}, 270}};
     return s;
 }
 
@@ -783,6 +794,19 @@ J GameManager() {
                                  {"WolfSound", "WolfSound"}});
 }
 
+// The rules the layout keeps; a layout that breaks one is not written.
+void CheckLayout() {
+    const V3 campfire{kV0.x + 1.5, 0, kV0.z - 1.5};
+    for (const V3& w : WayPointPlaces())
+        for (const V3& p : {kStart, kV0, campfire})
+            if (std::hypot(w.x - p.x, w.z - p.z) < kSearchRange + 4)
+                throw std::runtime_error("a waypoint lies within the monster's sight of the start");
+    for (const ShedPlace& shed : Sheds())
+        for (auto& [a, b] : Paths())
+            if (Keepout{a, b, 0}.distance(shed.at.x, shed.at.z) < kShedClearance)
+                throw std::runtime_error("a shed stands on a path");
+}
+
 }  // namespace
 
 Files Templates() {
@@ -839,6 +863,7 @@ Files Templates() {
 }
 
 J Scene() {
+    CheckLayout();
     J objects = J::array();
     Node gm("GameManager");
     gm.add(GameManager());

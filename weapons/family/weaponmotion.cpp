@@ -11,7 +11,7 @@ constexpr float kPullThreshold = 0.1f;
 
 // Closes 2 / 60 of the gap every 1/60 s, at any frame rate.
 float approach(float current, float target) {
-    const float t = SteadyFraction(2.0f * kTuningFrame, engine::Time::delta_time());
+    const float t = SteadyFraction(2.0f * engine::Time::delta_time(), engine::Time::delta_time());
     return current + (target - current) * t;
 }
 }  // namespace
@@ -55,7 +55,7 @@ void TurnToward(engine::Transform& t, engine::math::Vec3 target, float fraction)
     const engine::math::Quat now = t.local_rotation();
     // `fraction` is a rate times the frame time; the turn is made as steady at any frame rate.
     const float dt = engine::Time::delta_time();
-    const float steady = dt > 0 ? SteadyFraction(fraction / FrameFactor(dt), dt) : 0.0f;
+    const float steady = dt > 0 ? SteadyFraction(fraction, dt) : engine::math::clamp01(fraction);
     const engine::math::Quat next = engine::math::slerp(now, engine::math::euler(target), steady);
     if (next != now) t.set_local_rotation(next);
 }

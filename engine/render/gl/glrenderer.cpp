@@ -301,6 +301,9 @@ struct GlRenderer::Impl {
 
     unsigned frame_buffer = 0, color_buffer = 0, depth_buffer = 0;
     int width = 0, height = 0;
+    // The world drawn at a lower render scale, then stretched over the frame under the interface.
+    unsigned scaled_buffer = 0, scaled_color = 0, scaled_depth = 0;
+    int scaled_width = 0, scaled_height = 0;
     // The buffers written each frame, one set for each frame that may be in flight: the software
     // renderer would wait for the frame still being drawn before letting its buffer be written.
     static constexpr int kInFlight = 2;
@@ -331,6 +334,8 @@ struct GlRenderer::Impl {
     void release();
     void resize(int w, int h);
     void drop_frame_buffer();
+    void bind_scaled(int w, int h);
+    void drop_scaled();
     // Draws into the window's framebuffer, or into the renderer's own frame buffer.
     void draw(const DrawList& list, bool to_window);
     void draw_camera(const DrawList& list, const DrawCamera& cam);
@@ -465,6 +470,7 @@ void GlRenderer::Impl::release() {
     for (unsigned a : arrays)
         if (a) glDeleteVertexArrays(1, &a);
     drop_frame_buffer();
+    drop_scaled();
     instance_buffer = effect_buffer = effect_indices = sky_buffer = 0;
     effect_array = sky_array = 0;
     effect_quads = 0;
@@ -493,6 +499,36 @@ void GlRenderer::Impl::resize(int w, int h) {
         Log::error("renderer: the " + std::to_string(w) + "x" + std::to_string(h) +
                    " frame buffer is incomplete");
     frame_in_buffer = false;
+}
+
+void GlRenderer::Impl::bind_scaled(int w, int h) {
+    if (!scaled_buffer) {
+        glGenFramebuffers(1, &scaled_buffer);
+        glGenRenderbuffers(1, &scaled_color);
+        glGenRenderbuffers(1, &scaled_depth);
+        scaled_width = scaled_height = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled_buffer);
+    if (w == scaled_width && h == scaled_height) return;
+    scaled_width = w;
+    scaled_height = h;
+    glBindRenderbuffer(GL_RENDERBUFFER, scaled_color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, scaled_depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaled_color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaled_depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::error("renderer: the " + std::to_string(w) + "x" + std::to_string(h) +
+                   " scaled frame buffer is incomplete");
+}
+
+void GlRenderer::Impl::drop_scaled() {
+    if (scaled_buffer) glDeleteFramebuffers(1, &scaled_buffer);
+    if (scaled_color) glDeleteRenderbuffers(1, &scaled_color);
+    if (scaled_depth) glDeleteRenderbuffers(1, &scaled_depth);
+    scaled_buffer = scaled_color = scaled_depth = 0;
+    scaled_width = scaled_height = 0;
 }
 
 void GlRenderer::Impl::drop_frame_buffer() {
@@ -700,10 +736,36 @@ void GlRenderer::Impl::draw(const DrawList& list, bool to_window) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
+    lights.set_per_draw(list.quality.pixel_lights);
     lights.build(list.lights, list.cameras.empty() ? math::Vec3(0.0f) : list.cameras.front().position,
                  list.settings);
     stats.lights = lights.count();
+    // Below full scale the cameras draw into a smaller buffer, stretched over the frame before the
+    // interface goes on at the full size.
+    const int full_width = width, full_height = height;
+    const float scale = list.quality.render_scale;
+    const bool scaled = scale < 1.0f && !list.cameras.empty();
+    if (scaled) {
+        width = std::max(1, static_cast<int>(std::lround(static_cast<float>(full_width) * scale)));
+        height = std::max(1, static_cast<int>(std::lround(static_cast<float>(full_height) * scale)));
+        bind_scaled(width, height);
+        glViewport(0, 0, width, height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    stats.world_width = width;
+    stats.world_height = height;
     for (const DrawCamera& cam : list.cameras) draw_camera(list, cam);
+    if (scaled) {
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_buffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to_window ? 0 : frame_buffer);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, full_width, full_height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, to_window ? 0 : frame_buffer);
+        width = full_width;
+        height = full_height;
+        glViewport(0, 0, width, height);
+    }
 
     glDisable(GL_SCISSOR_TEST);
     if (UiSystem* ui_system = UiSystem::find()) {

@@ -47,11 +47,12 @@ public:
     const std::string& context_description() const;
 
     struct Stats {
-        int draw_calls = 0;  // world draw calls
-        int instances = 0;   // meshes drawn
-        int culled = 0;      // meshes outside every view
-        int occluded = 0;    // meshes in a view but wholly behind its large flat faces
-        int lights = 0;      // lights in the frame's table
+        int draw_calls = 0;                     // world draw calls
+        int instances = 0;                      // meshes drawn
+        int culled = 0;                         // meshes outside every view
+        int occluded = 0;                       // meshes in a view but wholly behind its large flat faces
+        int lights = 0;                         // lights in the frame's table
+        int world_width = 0, world_height = 0;  // pixels the world was drawn at (the render scale)
         int interface_draw_calls = 0;
         int interface_items = 0;
     };

@@ -140,7 +140,7 @@ int LightTable::pick(const Bounds& box, Slots& out) const {
     const float radius = glm::length(box.extents());
     int n = 0;
     // The table is nearest first already, so the first that reach are the nearest.
-    for (size_t i = 0; i < lights_.size() && n < kPerDraw; ++i) {
+    for (size_t i = 0; i < lights_.size() && n < per_draw_; ++i) {
         if (!shown_[i]) continue;
         const DrawLight& l = *lights_[i];
         if (l.type != LightType::Directional) {
@@ -166,7 +166,7 @@ bool LightTable::all_shown(Slots& out) const {
     int n = 0;
     for (size_t i = 0; i < lights_.size(); ++i) {
         if (!shown_[i]) continue;
-        if (n == kPerDraw) return false;
+        if (n == per_draw_) return false;
         out[static_cast<size_t>(n++)] = static_cast<uint8_t>(i);
     }
     return true;

@@ -27,6 +27,10 @@ public:
     // intensity and 1 / range squared, the direction it shines and its cone's cosine.
     using Packed = std::array<float, 12>;
 
+    // At most how many lights one draw takes (kPerDraw by default; the graphics quality lowers it).
+    void set_per_draw(int most) { per_draw_ = most < 0 ? 0 : (most > kPerDraw ? kPerDraw : most); }
+    int per_draw() const { return per_draw_; }
+
     // Takes the frame's lights, seen from `eye`.
     void build(const std::vector<DrawLight>& lights, math::Vec3 eye, const RenderSettings& settings);
     int count() const { return static_cast<int>(lights_.size()); }
@@ -67,6 +71,7 @@ public:
     static Bounds reach_box(const DrawLight& l);
 
 private:
+    int per_draw_ = kPerDraw;
     std::vector<const DrawLight*> lights_;
     std::vector<Packed> packed_;
     std::vector<Rect> rects_;
