@@ -85,6 +85,13 @@ void AudioSource::play_one_shot(const AudioClip* clip, float volume_scale) {
     trace_start(*clip);
 }
 
+double AudioSource::one_shot_time(const AudioClip* clip) const {
+    double newest = -1;
+    for (const Voice& v : shots_)
+        if (v.clip == clip && (newest < 0 || v.time < newest)) newest = v.time;
+    return newest;
+}
+
 bool AudioSource::is_playing() const {
     if (paused_) return false;
     return main_active_ || !shots_.empty();

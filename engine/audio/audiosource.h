@@ -64,6 +64,9 @@ public:
     float time() const { return static_cast<float>(main_.time); }
     void set_time(float seconds);
     size_t one_shots_sounding() const { return shots_.size(); }
+    // Seconds into the newest one-shot of `clip` still sounding (0 for one asked for this frame), or -1
+    // when none is.
+    double one_shot_time(const AudioClip* clip) const;
 
     void on_enable() override;
     void on_disable() override;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -50,9 +53,10 @@ struct Trace {
 
 class RangeTest : public ::testing::Test {
 protected:
-    Trace run(const std::string& script, const std::vector<std::string>& more = {}) {
+    Trace run(const std::string& script, const std::string& scene = "WeaponCheck",
+              const std::vector<std::string>& more = {}) {
         auto file = dir_.write("range.txt", script);
-        std::vector<std::string> args = {"--headless", "--scene",     "WeaponCheck",
+        std::vector<std::string> args = {"--headless", "--scene",     scene,
                                          "--script",   file.string(), "--trace",
                                          "-",          "--data-dir",  (dir_.path() / "data").string()};
         args.insert(args.end(), more.begin(), more.end());
@@ -286,7 +290,7 @@ TEST_F(RangeTest, AShotgunShotKicksTheViewAlikeAtEveryFrameRate) {
                 "2 tap Fire1\n"
                 "2.1 probe recoilCamera camerarotate.rotationY\n"
                 "2.5 quit\n",
-                {"--fps", fps});
+                "WeaponCheck", {"--fps", fps});
         const auto probes = t.probes("playerController/mycamera/recoilCamera");
         ASSERT_EQ(probes.size(), 2u);
         ASSERT_EQ(t.sounds("weapons/shotgun_fire").size(), 1u);
@@ -294,6 +298,106 @@ TEST_F(RangeTest, AShotgunShotKicksTheViewAlikeAtEveryFrameRate) {
                             probes[0]["fields"]["camerarotate.rotationY"].get<double>();
         EXPECT_NEAR(kick, 5 * 20.0 / 60, 0.05 * 5 * 20.0 / 60);
     }
+}
+
+// The committed walk along the firing range's bench (its screenshots left out): each firearm variant
+// is walked to, taken, fired and reloaded. A variant, its shot and reload sounds, and its class.
+struct Variant {
+    const char* name;
+    const char* cls;
+    const char* shot;
+    std::vector<const char*> reload;  // every one of these sounds during its reload
+};
+
+TEST_F(RangeTest, AWalkAlongTheBenchTakesFiresAndReloadsEveryVariantWithOneSoundAtATime) {
+    std::ifstream in("tests/weapons/scripts/range_walk.script");
+    ASSERT_TRUE(in) << "the walk's script";
+    std::string script;
+    for (std::string line; std::getline(in, line);)
+        if (line.find(" screenshot ") == std::string::npos) script += line + "\n";
+    Trace t = run(script, "Range");
+
+    const std::vector<Variant> variants = {
+        {"MachineGun", "machinegun", "weapons/machinegun_fire", {"weapons/belt_reload"}},
+        {"Akimbo", "akimboShooter", "weapons/pistol_fire", {"weapons/pistol_reload"}},
+        {"Minigun", "minigun", "weapons/minigun_fire", {"weapons/belt_reload"}},
+        {"ShieldGun", "shield", "weapons/pistol_fire", {"weapons/pistol_reload"}},
+        {"Blaster", "blaster", "weapons/blaster_fire", {"weapons/thumper_reload"}},
+        {"Sniper", "sniper", "weapons/sniper_fire", {"weapons/rifle_reload", "weapons/bolt_cycle"}},
+        {"Revolver",
+         "revolver",
+         "weapons/revolver_fire",
+         {"weapons/revolver_open", "weapons/revolver_load", "weapons/revolver_close"}},
+        {"Thumper", "Thumper", "weapons/thumper_fire", {"weapons/thumper_reload"}},
+        {"AutoShooter", "AutoShooter", "weapons/rifle_fire", {"weapons/pistol_reload"}},
+    };
+    // Where the player stood each time the grid was opened: walked up to the bench (not teleported),
+    // beside each weapon's rack slot in turn (slots 5 to 13, one unit apart from z = -4.5).
+    const auto stands = t.probes("playerController");
+    ASSERT_EQ(stands.size(), variants.size());
+    for (size_t i = 0; i < stands.size(); ++i) {
+        EXPECT_NEAR(stands[i]["pos"][0].get<double>(), -3.75, 0.1) << variants[i].name;
+        EXPECT_NEAR(stands[i]["pos"][2].get<double>(), -4.5 + static_cast<double>(i), 0.6)
+            << variants[i].name;
+    }
+    const auto ammo_texts = t.of("text", "path", "playerController/HUD/WeaponHud/ammotext");
+    for (size_t i = 0; i < variants.size(); ++i) {
+        const Variant& v = variants[i];
+        SCOPED_TRACE(v.name);
+        const std::string path = kArsenal + v.name;
+        const auto up = t.switched(path, true);
+        ASSERT_EQ(up.size(), 1u);
+        const double from = up[0];
+        const double to =
+            i + 1 < variants.size() ? t.switched(kArsenal + variants[i + 1].name, true).at(0) : 1e9;
+        auto own = [&](const std::string& source, const std::string& clip) {
+            int n = 0;
+            for (const auto& e : t.of("sound", "clip", clip))
+                n += e["path"] == path + "/" + source && e["t"] >= from && e["t"] < to;
+            return n;
+        };
+        // Shots: its own sound from its own source(s), impacts where they land, the magazine's count
+        // going down on the ammunition text.
+        const int shots = own("FireAudio", v.shot) + own("FireAudio2", v.shot);
+        EXPECT_GE(shots, 2);
+        int impacts = 0;
+        for (const auto& e : t.of("sound"))
+            impacts += e["path"].get<std::string>().find("/Impact") != std::string::npos && e["t"] >= from &&
+                       e["t"] < to;
+        EXPECT_GE(impacts, 1);
+        std::vector<int> magazine;
+        for (const auto& e : ammo_texts)
+            if (e["t"] >= from && e["t"] < to) magazine.push_back(std::stoi(e["text"].get<std::string>()));
+        ASSERT_GE(magazine.size(), 3u);
+        int fell_by_one = 0;  // a shot taking one cartridge shows on the text
+        for (size_t k = 1; k < magazine.size(); ++k) fell_by_one += magazine[k] == magazine[k - 1] - 1;
+        EXPECT_GE(fell_by_one, 1);
+        // The reload: its sounds, and a fuller magazine from a smaller reserve.
+        for (const char* clip : v.reload) EXPECT_GE(own("MyAudio", clip), 1) << clip;
+        const auto counts = t.probes(path);
+        ASSERT_EQ(counts.size(), 2u);
+        const std::string mag = std::string(v.cls) + ".currentammo", reserve = std::string(v.cls) + ".ammo";
+        EXPECT_GT(counts[1]["fields"][mag].get<int>(), counts[0]["fields"][mag].get<int>());
+        EXPECT_LT(counts[1]["fields"][reserve].get<int>(), counts[0]["fields"][reserve].get<int>());
+    }
+    // No clip starts twice in one frame on one source (a first draw readied twice), and pickups taken
+    // together (a weapon and its ammunition) make one switch sound. Spawned impacts and cases share
+    // their names: several of them sound together.
+    std::map<std::pair<std::string, std::string>, int> last_frame;
+    std::vector<double> switches;
+    for (const auto& e : t.of("sound")) {
+        const std::string where = e["path"];
+        if (where == "Shell" || where.find("/Impact") != std::string::npos) continue;
+        const std::pair<std::string, std::string> key{where, e["clip"]};
+        const int frame = e["frame"];
+        if (last_frame.count(key)) {
+            EXPECT_NE(frame, last_frame[key]) << where << " " << key.second << " at " << e["t"];
+        }
+        last_frame[key] = frame;
+        if (where == "playerController/HUD/WeaponHud/myaudioSource") switches.push_back(e["t"]);
+    }
+    EXPECT_GE(switches.size(), 9u);  // at least one a rack slot
+    for (size_t i = 1; i < switches.size(); ++i) EXPECT_GT(switches[i] - switches[i - 1], 0.1) << switches[i];
 }
 
 }  // namespace

@@ -242,6 +242,38 @@ TEST_F(VariantsTest, PumpAndBoltCyclesFollowTheirShots) {
     EXPECT_EQ(count("Shell"), 1);
 }
 
+TEST_F(VariantsTest, TheSnipersEmptyMagazineMakesNoShotAndNeverGoesBelowZero) {
+    sniper* s = take<sniper>("sniper");
+    auto lowest = s->currentammo;
+    auto watch = [&](double seconds) {
+        const double t0 = engine::Time::time_precise();
+        while (engine::Time::time_precise() - t0 < seconds) {
+            step();
+            lowest = std::min(lowest, s->currentammo);
+        }
+    };
+    // The last cartridge with the trigger held on: one shot, no bolt, then dry clicks and no more.
+    s->currentammo = 1;
+    s->ammo = 0;
+    press("Fire1");
+    watch(2.5);
+    release("Fire1");
+    EXPECT_EQ(r_.recoil->kicks.size(), 1u);
+    EXPECT_EQ(s->currentammo, 0);
+    EXPECT_EQ(count("Shell"), 0);
+
+    // A shot asked for by its operation on an empty magazine starts the reload instead of firing.
+    s->ammo = 12;
+    s->fire();
+    lowest = std::min(lowest, s->currentammo);
+    EXPECT_TRUE(s->isreloading);
+    watch(3);
+    EXPECT_EQ(r_.recoil->kicks.size(), 1u);
+    EXPECT_EQ(lowest, 0);
+    EXPECT_EQ(s->currentammo, 5);
+    EXPECT_EQ(s->ammo, 7);
+}
+
 TEST_F(VariantsTest, TheRevolverThrowsNoCasePerShotAndRefillsItsChambersInOrder) {
     revolver* v = take<revolver>("revolver");
     for (int shot = 0; shot < 4; ++shot) {

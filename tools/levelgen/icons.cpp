@@ -1,79 +1,14 @@
 // The interface icons of the level (carried items, shotgun shells), drawn from distance functions.
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <functional>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
+#include "canvas.h"
 #include "levelgen.h"
 
 namespace lg {
 
 namespace {
-
-struct Rgba {
-    double r, g, b, a;
-};
-
-class Canvas {
-public:
-    Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w * h), Rgba{0, 0, 0, 0}) {}
-
-    // Paints `colour` where the distance function (in pixels, negative inside) covers the pixel.
-    void paint(const std::function<double(double, double)>& dist, Rgba colour) {
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x) {
-                const double d = dist(x + 0.5, y + 0.5);
-                const double cover = std::clamp(0.5 - d, 0.0, 1.0) * colour.a;
-                if (cover <= 0) continue;
-                Rgba& p = px_[static_cast<size_t>(y * w_ + x)];
-                const double a = cover + p.a * (1 - cover);
-                if (a <= 0) continue;
-                p.r = (colour.r * cover + p.r * p.a * (1 - cover)) / a;
-                p.g = (colour.g * cover + p.g * p.a * (1 - cover)) / a;
-                p.b = (colour.b * cover + p.b * p.a * (1 - cover)) / a;
-                p.a = a;
-            }
-    }
-
-    void save(const std::string& path) const {
-        std::vector<unsigned char> out;
-        out.reserve(px_.size() * 4);
-        for (const Rgba& p : px_)
-            for (double c : {p.r, p.g, p.b, p.a})
-                out.push_back(static_cast<unsigned char>(std::lround(std::clamp(c, 0.0, 1.0) * 255)));
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        if (!stbi_write_png(path.c_str(), w_, h_, 4, out.data(), w_ * 4))
-            throw std::runtime_error(path + ": cannot be written");
-        std::printf("  wrote %s\n", path.c_str());
-    }
-
-private:
-    int w_, h_;
-    std::vector<Rgba> px_;
-};
-
-double circle(double x, double y, double cx, double cy, double r) {
-    return std::hypot(x - cx, y - cy) - r;
-}
-
-double segment(double x, double y, double ax, double ay, double bx, double by, double r) {
-    const double dx = bx - ax, dy = by - ay;
-    const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-    return std::hypot(x - ax - t * dx, y - ay - t * dy) - r;
-}
-
-double rounded_box(double x, double y, double cx, double cy, double hw, double hh, double r) {
-    const double qx = std::fabs(x - cx) - hw + r, qy = std::fabs(y - cy) - hh + r;
-    return std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - r;
-}
 
 // A dark disc behind every item icon, so it reads on any background.
 void backdrop(Canvas& c, double size) {

@@ -1,5 +1,5 @@
 // levelgen: writes the lakeside level as scene data - the scene "GamePlay", its templates, models,
-// animation clips and interface icons. Same output on every run.
+// animation clips and interface icons, and the weapon grid's icons. Same output on every run.
 //
 //   tools/levelgen/build.sh      # rebuilds everything it owns under assets/
 
@@ -11,7 +11,8 @@
 
 namespace lg {
 void WriteIcons(const std::string& dir);
-}
+void WriteWeaponIcons(const std::string& dir, const std::string& font_path);
+}  // namespace lg
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
             lg::write_json(assets + "/templates/" + name + ".json", doc);
         for (const auto& [name, doc] : lg::Anims()) lg::write_json(assets + "/anims/" + name + ".json", doc);
         lg::WriteIcons(assets + "/sprites/level");
+        lg::WriteWeaponIcons(assets + "/sprites/weapons", assets + "/fonts/DejaVuSans-Bold.ttf");
         lg::write_json(assets + "/templates/ui/settings.json", lg::SettingsTemplate());
         lg::write_json(assets + "/scenes/GamePlay.json", lg::Scene());
     } catch (const std::exception& e) {

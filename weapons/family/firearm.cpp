@@ -30,6 +30,9 @@ void Firearm::start() {
     clipSize = currentammo;
     nextField = normalFOV;
     weaponnextfield = weaponnormalFOV;
+    // Readied already this frame by the selector's "doNormal": stopping its draw now would hold the
+    // weapon at the draw's first pose.
+    if (readied_frame_ == engine::Time::frame_count()) return;
     if (myanimation) myanimation->stop();
     onstart();
 }
@@ -114,7 +117,14 @@ bool Firearm::begin_ready() {
     return false;
 }
 
+bool Firearm::readied_this_frame() {
+    if (readied_frame_ == engine::Time::frame_count()) return true;
+    readied_frame_ = engine::Time::frame_count();
+    return false;
+}
+
 void Firearm::onstart() {
+    if (readied_this_frame()) return;
     if (begin_ready()) return;
     if (clipShell) clipShell->game_object().set_active(true);
     play_ready();

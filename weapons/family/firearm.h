@@ -129,6 +129,10 @@ protected:
     // The case thrown out after a plain shot.
     virtual void eject_case() { start_routine("ejectshell", ejectshell(shellejectdelay)); }
 
+    // A weapon brought up for the first time is readied by its own start and by the selector's
+    // "doNormal" in the same frame: once is enough (its draw sound would start twice). True when this
+    // frame's readying has been done; the first call of a frame records it.
+    bool readied_this_frame();
     // Readying, up to the point where the classes differ: sounds stopped, ballistics handed over, the
     // starting reserve registered once, crosshair hidden, animation stopped. True when an interrupted
     // reload was restarted instead (readying ends there).
@@ -183,6 +187,7 @@ protected:
     engine::Routine setMelee();
 
     float step_ = 0;
+    int64_t readied_frame_ = -1;         // the frame of the last readying
     bool ready_crosshair_ = true;        // onstart shows the crosshair at its end
     bool separate_action_gate_ = false;  // grenade and melee are gated by canfire2
     PlayerLink playercontrol_;

@@ -13,6 +13,7 @@ NS_REGISTER(shotgun) {
 }
 
 void shotgun::onstart() {
+    if (readied_this_frame()) return;
     if (myAudioSource) myAudioSource->stop();
     if (fireAudioSource) fireAudioSource->stop();
     if (handshell) handshell->game_object().set_active(false);

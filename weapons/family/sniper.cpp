@@ -7,13 +7,18 @@ NS_REGISTER(sniper) {
 }
 
 void sniper::fire() {
-    if (!animating() && !is_routine_running("setfire")) start_routine("setfire", setfire());
+    if (currentammo >= 1 && !animating() && !is_routine_running("setfire"))
+        start_routine("setfire", setfire());
     if (currentammo <= 0) reload();
 }
 
 engine::Routine sniper::setfire() {
+    // An empty magazine makes no shot: the reload starts instead, and the count never goes below 0.
+    if (currentammo < 1) {
+        reload();
+        co_return;
+    }
     const bool bolt = currentammo >= 2;
-    if (!bolt && currentammo != 1) reload();
     start_routine("flashthemuzzle", flashthemuzzle());
     shoot_rays();
     play_shot_sound();

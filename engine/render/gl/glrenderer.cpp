@@ -885,8 +885,10 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
         return kept;
     };
     // What hides the rest first (walls, floors, the ground, trees), so that what lies wholly behind
-    // it is left out.
-    if (occlusion_culling) {
+    // it is left out. Not in a pass drawn over the view after clearing only depth (the hand-held
+    // weapon's camera): its few meshes sit a hand's breadth from the eye, and the buffer hid them.
+    const bool cull_hidden = occlusion_culling && cam.clear_flags != CameraClearFlags::DepthOnly;
+    if (cull_hidden) {
         occlusion.begin(vp, w, h);
         const float least = kOccluderCells * static_cast<float>(occlusion.cell_pixels());
         struct Occluder {
@@ -921,7 +923,7 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
             ++stats.culled;
             continue;
         }
-        if (occlusion_culling && occlusion.hides(d.world_bounds)) {
+        if (cull_hidden && occlusion.hides(d.world_bounds)) {
             ++stats.occluded;
             continue;
         }
