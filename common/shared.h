@@ -10,6 +10,17 @@
 // Adds 360 to an angle below -360, subtracts 360 from an angle above 360, then clamps to [min, max].
 float ClampAngle(float angle, float min, float max);
 
+// Motion tuned per frame is kept to the same pace at any frame rate by tuning it for frames of
+// 1/60 s. FrameFactor(dt) is how many such frames a frame of `dt` seconds stands for (exactly 1 for
+// a frame of 1/60 s; an amount added every frame is multiplied by it); TuningFrame(dt) is `dt` for
+// such a frame and 1/60 s otherwise. SteadyFraction(f, dt) turns `f`, the share of the remaining gap
+// an easing closes in a frame of 1/60 s written as a rate times `dt`, into the share it closes in
+// `dt` seconds at the same pace; at 60 frames a second it is `f` itself, bit for bit.
+inline constexpr float kTuningFrame = 1.0f / 60.0f;
+float FrameFactor(float dt);
+float TuningFrame(float dt);
+float SteadyFraction(float rate_times_dt, float dt);
+
 // 0.9 + 0.1 x r with r uniform in [0, 1]: the pitch of sounds played at random pitch.
 float RandomPitch();
 

@@ -126,6 +126,9 @@ void CrossHairRayCast::ApplyStep(int index, engine::GameObject* obj, bool record
                 else
                     SetShown(ui->GunOff, true);
                 ui->GunPick = true;
+                // A revive gives back the shotgun taken before: it is owned again (not in hand).
+                if (!record && engine::alive(ui->Weapon))
+                    engine::call_operation(*ui->Weapon, "GiveWeapon", engine::Value(1));
             }
             keep();
             break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/shared.h"
 #include "engine/input/input.h"
 #include "player/lookcommon.h"
 
@@ -35,7 +36,8 @@ const Vec3 kLeft(-1, 0, 0);
 }  // namespace
 
 void camerarotate::dorecoil(float recoil) {
-    rotationY += recoil * engine::Time::delta_time() * 20.0f;
+    // One kick per shot: the same angle at any frame rate, that of a frame of 1/60 s.
+    rotationY += recoil * TuningFrame(engine::Time::delta_time()) * 20.0f;
 }
 
 void camerarotate::start() {
@@ -75,18 +77,24 @@ void camerarotate::update() {
         r = 0;
         resetDelay = look::clamp_range(resetDelay - dt, 0, resetDelay);
     }
+    // The kickback and the sway are tuned per frame of 1/60 s and scaled to the frame's length.
+    const float frames = FrameFactor(dt);
     float kick = 0;
     if (totalOffsetY < maxKickback) {
-        totalOffsetY += offsetY;
-        kick = offsetY;
+        kick = offsetY * frames;
+        totalOffsetY += kick;
     } else {
-        resetDelay *= 0.5f;
+        resetDelay *= std::pow(0.5f, frames);
         offsetY = 0;
     }
     rotationY = ClampAngle(rotationY, minimumY, maximumY) + kick - r;
     if (tilt < 0) totalOffsetY += tilt;
     // The sway adds up from frame to frame: a slow drift up and down over about 6.28 s.
-    rotationY += std::sin(engine::Time::time()) * idleSway;
+    // sin(game time) x idleSway every 1/60 s; a longer or shorter frame takes the sine half-way
+    // through its span less half a frame of 1/60 s, so that it sums alike at any frame rate and
+    // exactly as before at 60 frames a second.
+    const float mid = engine::Time::time() + (frames == 1.0f ? 0.0f : 0.5f * (dt - kTuningFrame));
+    rotationY += std::sin(mid) * idleSway * frames;
     totalOffsetY = std::max(totalOffsetY - r, 0.0f);
 
     tRotation = originalRotation * engine::math::angle_axis(rotationY, kLeft);

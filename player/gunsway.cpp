@@ -1,5 +1,7 @@
 #include "player/gunsway.h"
 
+#include "common/shared.h"
+
 using engine::math::Quat;
 using engine::math::Vec3;
 
@@ -22,13 +24,16 @@ void gunsway::start() {
 void gunsway::update() {
     if (!engine::alive(root)) return;
     const Vec3 e = root->euler_angles();
-    // The swing's target: the root's turn since the last frame, scaled down (pitch / 100, yaw / 150).
-    x = engine::math::delta_angle(e.x, oldX) / -100.0f;
-    y = engine::math::delta_angle(e.y, oldY) / -150.0f;
+    const float dt = engine::Time::delta_time();
+    // The swing's target: the root's turn since the last frame, scaled down (pitch / 100, yaw / 150)
+    // and taken per frame of 1/60 s, so that the same turn swings the weapon alike at any frame rate.
+    const float per_frame = dt > 0 ? 1.0f / FrameFactor(dt) : 1.0f;
+    x = engine::math::delta_angle(e.x, oldX) * per_frame / -100.0f;
+    y = engine::math::delta_angle(e.y, oldY) * per_frame / -150.0f;
     const Quat current = transform().local_rotation();
     // Not a unit rotation; the interpolated result is normalised.
     const Quat target(current.w, x, y, current.z);
-    const Quat next = engine::math::slerp(current, target, engine::Time::delta_time() * speed);
+    const Quat next = engine::math::slerp(current, target, SteadyFraction(dt * speed, dt));
     if (next != current) transform().set_local_rotation(next);  // at rest the weapons stay untouched
     oldY = e.y;
     oldX = e.x;

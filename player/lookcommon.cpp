@@ -6,6 +6,12 @@
 
 namespace look {
 
+float ease_fraction(float total_offset, float smooth_factor, float dt) {
+    if (!(smooth_factor > 0)) return 1.0f;
+    const float f = clamp_range(total_offset * smooth_factor, 1.0f, smooth_factor);
+    return SteadyFraction(f * dt * 25.0f / smooth_factor, dt);
+}
+
 void update_cursor(bool& stop) {
     // While the game's time stands still (the end panels) nothing is looked at: the cursor is left
     // free for the panel's controls.

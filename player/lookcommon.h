@@ -15,13 +15,11 @@ inline float clamp_range(float v, float lo, float hi) {
 }
 
 // The interpolation fraction of one frame: the pending kickback times smoothFactor, clamped to
-// [1, smoothFactor], times frame time x 25 / smoothFactor. With no kickback and the default
-// smoothFactor of 2 it is 12.5 x frame time. A smoothFactor of 0 or less snaps at once.
-inline float ease_fraction(float total_offset, float smooth_factor, float dt) {
-    if (!(smooth_factor > 0)) return 1.0f;
-    float f = clamp_range(total_offset * smooth_factor, 1.0f, smooth_factor);
-    return f * dt * 25.0f / smooth_factor;
-}
+// [1, smoothFactor], times 25 / smoothFactor is the rate; a frame of 1/60 s closes rate / 60 of the
+// gap (with no kickback and the default smoothFactor of 2: 12.5 / 60), and a frame of any other
+// length closes what the same number of seconds at 60 frames a second would. A smoothFactor of 0 or
+// less snaps at once.
+float ease_fraction(float total_offset, float smooth_factor, float dt);
 
 // Escape flips `stop`; while it is set the cursor is free (confined to the window and shown),
 // otherwise it is locked for looking. Through the input layer's cursor state.

@@ -1,6 +1,9 @@
 #include "player/playerrotate.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "common/shared.h"
 
 #include "engine/input/input.h"
 #include "player/lookcommon.h"
@@ -56,12 +59,15 @@ void playerrotate::update() {
         resetDelay = look::clamp_range(resetDelay - dt, 0, resetDelay);
     }
     if (engine::Random::value() < 0.5f) offsetX = -offsetX;
+    // The kickback is tuned per frame of 1/60 s and scaled to the frame's length.
+    const float frames = FrameFactor(dt);
+    const float kick = offsetX * frames;
     if ((totalOffsetX >= 0 && totalOffsetX < maxKickback) ||
         (totalOffsetX <= 0 && totalOffsetX > -maxKickback))
-        totalOffsetX += offsetX;
+        totalOffsetX += kick;
     else
-        resetDelay *= 0.5f;
-    rotationX = ClampAngle(rotationX, minimumX, maximumX) + offsetX - r;
+        resetDelay *= std::pow(0.5f, frames);
+    rotationX = ClampAngle(rotationX, minimumX, maximumX) + kick - r;
     if (turn < 0) totalOffsetX += turn;
     totalOffsetX = std::max(totalOffsetX - r, 0.0f);
 

@@ -195,6 +195,7 @@ void Engine::step(double unscaled_dt) {
         physics_accumulator_ += scaled_dt;
         int steps = 0;
         while (physics_accumulator_ + 1e-9 >= c.fixed_delta && steps < kMaxPhysicsStepsPerFrame) {
+            c.fixed_steps++;
             c.in_fixed_step = true;
             for (auto& s : systems_) s->fixed_step(c.fixed_delta);
             c.in_fixed_step = false;

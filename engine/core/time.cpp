@@ -49,6 +49,12 @@ void Time::set_time_scale(float scale) {
     j["value"] = Trace::number(scale);
     Trace::event("timescale", j);
 }
+bool Time::in_fixed_step() {
+    return clk().in_fixed_step;
+}
+int64_t Time::fixed_step_count() {
+    return clk().fixed_steps;
+}
 int64_t Time::frame_count() {
     return clk().frame;
 }

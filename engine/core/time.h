@@ -24,6 +24,10 @@ public:
     static void set_time_scale(float scale);
     static int64_t frame_count();
     static float fixed_delta_time();  // 0.02 s: 50 physics steps per second of game time
+    // Inside a physics step (trigger and collision callbacks), and the number of the physics step
+    // under way or last run (steps are numbered from 1).
+    static bool in_fixed_step();
+    static int64_t fixed_step_count();
 };
 
 // The engine's clock state; the frame loop owns it.
@@ -36,6 +40,7 @@ struct Clock {
     float scale = 1;
     int64_t frame = 0;
     bool in_fixed_step = false;
+    int64_t fixed_steps = 0;  // physics steps begun
     float fixed_delta = 0.02f;
 };
 

@@ -36,6 +36,23 @@ private:
     InputSystem& s_;
 };
 
+// What a device hands over while the gate is closed: only the names that pass.
+class GatedReport : public InputReport {
+public:
+    GatedReport(InputReport& out, const std::set<std::string, std::less<>>& passing)
+        : out_(out), passing_(passing) {}
+    void axis(std::string_view name, float value) override {
+        if (passing_.count(name)) out_.axis(name, value);
+    }
+    void button(std::string_view name) override {
+        if (passing_.count(name)) out_.button(name);
+    }
+
+private:
+    InputReport& out_;
+    const std::set<std::string, std::less<>>& passing_;
+};
+
 namespace {
 
 float smooth(const AxisConfig& c, float value, float raw, float dt) {
@@ -82,7 +99,23 @@ void InputSystem::add_source(InputSource* source, std::initializer_list<std::str
     dirty_ = true;
 }
 
+void InputSystem::set_device(InputSource* source, bool device) {
+    if (device)
+        devices_.insert(source);
+    else
+        devices_.erase(source);
+    dirty_ = true;
+}
+
+void InputSystem::set_device_gate(bool open, std::set<std::string, std::less<>> passing) {
+    if (open == gate_open_ && passing == passing_) return;
+    // Taken up when the next frame combines the sources, not in the middle of this one.
+    gate_open_ = open;
+    passing_ = std::move(passing);
+}
+
 void InputSystem::remove_source(InputSource* source) {
+    devices_.erase(source);
     auto it = std::find(sources_.begin(), sources_.end(), source);
     if (it == sources_.end()) return;
     sources_.erase(it);
@@ -121,13 +154,23 @@ void InputSystem::combine() {
     for (auto& [name, b] : buttons_) b.held = false;
     for (auto& [name, a] : axes_) a.reported = 0.0f;
     Combiner c(*this);
+    GatedReport gated(c, passing_);
     for (InputSource* s : sources_) {
         c.touch_ = s->touch();
-        s->report(c);
+        if (!gate_open_ && devices_.count(s))
+            s->report(gated);
+        else
+            s->report(c);
     }
+    const int64_t frame = Time::frame_count();
     for (auto& [name, b] : buttons_) {
         b.down = b.held && !b.held_last_frame;
         b.up = !b.held && b.held_last_frame;
+        if (b.down && b.down_frame != frame) {
+            // A new press: the physics step under way sees it, or else the next one.
+            b.down_frame = frame;
+            b.down_step = Time::fixed_step_count() + (Time::in_fixed_step() ? 0 : 1);
+        }
     }
     auto held = [this](const std::vector<std::string>& names) {
         for (const auto& n : names) {
@@ -192,7 +235,9 @@ bool InputSystem::button(std::string_view name) {
 
 bool InputSystem::button_down(std::string_view name) {
     const ButtonState* b = find_button(name);
-    return b && b->down;
+    if (!b) return false;
+    if (Time::in_fixed_step()) return b->down_step == Time::fixed_step_count();
+    return b->down;
 }
 
 bool InputSystem::button_up(std::string_view name) {

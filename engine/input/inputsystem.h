@@ -10,6 +10,10 @@
 // directions held give 0). A digital axis's value moves towards the raw value by sensitivity x frame time,
 // back to 0 by gravity x frame time while the raw value is 0, and with snap jumps to 0 first when the raw
 // value has the other sign. Frame time is unscaled, so input works at time scale 0.
+//
+// Inside a physics step (trigger and collision callbacks) "down" means something else: a press is
+// latched for the first physics step after it, so that every press is seen there once, however the
+// frame's steps fall (a frame may run none, one or several).
 
 #include <initializer_list>
 #include <map>
@@ -45,6 +49,13 @@ public:
     void add_source(InputSource* source, std::initializer_list<std::string_view> axes = {},
                     std::initializer_list<std::string_view> buttons = {});
     void remove_source(InputSource* source);
+    // A device of the player's (keyboard, mouse, gamepad), as opposed to the on-screen controls and
+    // scripts: what it gives passes the device gate.
+    void set_device(InputSource* source, bool device = true);
+    // While the gate is closed (the on-screen controls are hidden), devices give nothing but the
+    // names in `passing` (the shortcuts of the interface controls that can be pressed).
+    void set_device_gate(bool open, std::set<std::string, std::less<>> passing = {});
+    bool device_gate_open() const { return gate_open_; }
     // The source that scripts drive (axis, press, release, tap).
     InputChannel& script_source() { return script_; }
 
@@ -102,6 +113,8 @@ private:
         bool held_last_frame = false;
         bool down = false;
         bool up = false;
+        int64_t down_frame = -1;  // the frame of the last press
+        int64_t down_step = -1;   // the physics step that sees that press
     };
     class Combiner;
 
@@ -117,6 +130,9 @@ private:
     std::map<std::string, AxisState, std::less<>> axes_;
     std::map<std::string, ButtonState, std::less<>> buttons_;
     std::vector<InputSource*> sources_;
+    std::set<InputSource*> devices_;
+    bool gate_open_ = true;
+    std::set<std::string, std::less<>> passing_;
     InputChannel script_;
     std::set<std::string, std::less<>> logged_;
     struct Scale {

@@ -48,6 +48,11 @@ DeviceInput::DeviceInput(Engine& engine) : engine_(engine), input_(engine.system
     input_->add_source(keyboard_.get());
     input_->add_source(mouse_.get());
     input_->add_source(gamepad_.get());
+    // The player's devices: while the on-screen controls cannot be touched, they pass the gate only
+    // with what could be pressed.
+    input_->set_device(keyboard_.get());
+    input_->set_device(mouse_.get());
+    input_->set_device(gamepad_.get());
 }
 
 DeviceInput::~DeviceInput() = default;

@@ -8,10 +8,15 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/input/inputsystem.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvasgroup.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rawimage.h"
+#include "engine/ui/touchbutton.h"
+#include "engine/ui/touchjoystick.h"
+#include "engine/ui/touchlookpad.h"
 #include "engine/ui/uicontrol.h"
 
 namespace engine {
@@ -135,6 +140,39 @@ void UiSystem::after_update() {
         if (g->advance_fade(scaled, unscaled)) fades_[kept++] = g;
     fades_.resize(kept);
     for (Button* b : buttons_) b->refresh_tint();
+    update_device_gate();
+}
+
+void UiSystem::update_device_gate() {
+    bool any = false;
+    bool usable = false;
+    auto is_touch = [](const UiControl* c) {
+        return dynamic_cast<const TouchButton*>(c) || dynamic_cast<const TouchJoystick*>(c) ||
+               dynamic_cast<const TouchLookPad*>(c);
+    };
+    // A control a touch can reach: shown, pressable, and not covered by a panel at its centre.
+    auto consider = [&](const UiControl* t) {
+        any = true;
+        if (usable || !t->clickable() || !(CanvasGroup::above(t->game_object()).alpha > 0.01f)) return;
+        const std::optional<UiRect> r = screen_rect(t->game_object());
+        if (!r) return;
+        const UiControl* hit = control_at(r->center());
+        usable = hit && is_touch(hit);
+    };
+    // Controls that are put away count too: a panel of controls not shown yet is hidden.
+    for (Canvas* c : canvases_) {
+        for (const auto* t : c->game_object().get_components_in_children<TouchButton>(true)) consider(t);
+        for (const auto* t : c->game_object().get_components_in_children<TouchJoystick>(true)) consider(t);
+        for (const auto* t : c->game_object().get_components_in_children<TouchLookPad>(true)) consider(t);
+    }
+    controls_usable_ = !any || usable;
+    InputSystem* in = InputSystem::find();
+    if (!in) return;
+    std::set<std::string, std::less<>> passing{"Escape"};
+    if (!controls_usable_)
+        for (const Button* b : buttons_)
+            if (!b->shortcut.empty() && b->clickable() && uncovered(*b)) passing.insert(b->shortcut);
+    in->set_device_gate(controls_usable_, std::move(passing));
 }
 
 // ---------------- canvases and rectangles ----------------

@@ -58,8 +58,12 @@ public:
     void begin_frame() override;
     // Buttons whose shortcut went down this frame are clicked.
     void after_input() override;
-    // Fades and button colours.
+    // Fades and button colours; the input layer's device gate.
     void after_update() override;
+    // Whether the scene's on-screen controls can be touched now (true when it has none). While they
+    // cannot (hidden, see-through or untouchable), the keyboard, mouse and gamepad reach the game no
+    // more than touches do: only the shortcuts of controls that can be pressed, and "Escape", pass.
+    bool touch_controls_usable() const { return controls_usable_; }
 
     // The screen the pointers and canvas layout refer to (headless: 1280 x 720).
     void set_screen_size(math::Vec2 pixels) { screen_ = pixels; }
@@ -120,6 +124,9 @@ private:
     std::vector<Graphic*> fades_;
     std::vector<Button*> buttons_;
     std::map<int, UiControl*> pointers_;
+    bool controls_usable_ = true;
+
+    void update_device_gate();
 };
 
 // The interface's script command (click) and the probe's visibility rule. Installed by every

@@ -184,6 +184,45 @@ TEST_F(InputLayer, PressAndReleaseBeforeTheNextFrameStillHoldsForThatFrame) {
     EXPECT_EQ(reader->frames, (Frames{"---", "HD-", "--U", "---"}));
 }
 
+// Reads "Action" inside every physics step, as a trigger or collision callback does.
+class StepReader : public engine::System {
+public:
+    void fixed_step(float) override {
+        steps++;
+        if (Input::get_button_down("Action")) downs++;
+    }
+    int steps = 0;
+    int downs = 0;
+};
+
+// Every press is seen once by the physics steps, whether its frame runs none, one or two of them.
+TEST_F(InputLayer, APressIsSeenOnceByThePhysicsStepsHoweverTheyFall) {
+    auto* reader = engine_->add_system(std::make_unique<StepReader>());
+    auto& script = input_->script_source();
+    for (double fps : {60.0, 30.0, 144.0}) {
+        SCOPED_TRACE(fps);
+        int without_step = 0, with_two = 0;
+        for (int frame = 0; frame < 30; ++frame) {
+            script.tap("Action");
+            const int steps = reader->steps, downs = reader->downs;
+            engine_->step(1.0 / fps);
+            without_step += reader->steps == steps;
+            with_two += reader->steps - steps >= 2;
+            // Until the next physics step has run, the press may still be waiting for it.
+            while (reader->steps == steps) engine_->step(1.0 / fps);
+            EXPECT_EQ(reader->downs - downs, 1) << "frame " << frame;
+            engine_->step(1.0 / fps);  // released
+        }
+        // The case that lost presses, and the one that saw them twice, both happened.
+        if (fps == 60.0) {
+            EXPECT_GT(without_step, 0);
+        }
+        if (fps == 30.0) {
+            EXPECT_GT(with_two, 0);
+        }
+    }
+}
+
 TEST_F(InputLayer, ButtonHeldByTwoSourcesStaysHeldUntilBothLetGo) {
     InputChannel pad;
     input_->add_source(&pad);

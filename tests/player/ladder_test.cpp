@@ -6,6 +6,7 @@
 #include "engine/physics/boxcollider.h"
 #include "player/ladder.h"
 #include "playerground.h"
+#include "weapons/handling/weaponselector.h"
 
 namespace {
 
@@ -85,6 +86,15 @@ bool weapons_hidden(const playercontroller& pc) {
 
 TEST_F(Ladders, ClimbingTheSlantedLadderReachesThePlatformAtItsTop) {
     ASSERT_NE(pc_->inventory, nullptr);
+    // The shotgun in hand: the climb puts it away (not the torch in slot 0) and gives it back.
+    auto* sel = dynamic_cast<weaponselector*>(pc_->inventory);
+    ASSERT_NE(sel, nullptr);
+    sel->ShotGunOn();
+    step(40);
+    engine::GameObject& torch = sel->Weapons[0]->game_object();
+    engine::GameObject& gun = sel->Weapons[1]->game_object();
+    ASSERT_TRUE(gun.active_self());
+    bool torch_ever_out = false, gun_out_on_ladder = false;
     bool ever_hidden = false;
     place({0, 0, -0.6f});
     yaw_->face_yaw(90);  // looking sideways: the ladder turns the body to face it
@@ -105,7 +115,9 @@ TEST_F(Ladders, ClimbingTheSlantedLadderReachesThePlatformAtItsTop) {
             ever_hidden = ever_hidden || weapons_hidden(*pc_);
             EXPECT_TRUE(weapons_hidden(*pc_));
             EXPECT_TRUE(yaw_->climbing);
+            gun_out_on_ladder = gun_out_on_ladder || (i > 60 && gun.active_self());
         }
+        torch_ever_out = torch_ever_out || torch.active_self();
         if (i == 60) {
             EXPECT_NEAR(engine::math::delta_angle(0, body_->transform().euler_angles().y), 0, 1.0f);
             // Backwards goes down the ladder.
@@ -130,6 +142,10 @@ TEST_F(Ladders, ClimbingTheSlantedLadderReachesThePlatformAtItsTop) {
     EXPECT_FALSE(pc_->climbladder);
     EXPECT_FALSE(weapons_hidden(*pc_));
     EXPECT_FALSE(yaw_->climbing);
+    EXPECT_FALSE(torch_ever_out);
+    EXPECT_FALSE(gun_out_on_ladder);
+    EXPECT_TRUE(gun.active_self());
+    EXPECT_EQ(sel->weaponInHand, 1);
 }
 
 TEST_F(Ladders, WithoutAWeaponSelectorThePlayerStillClimbs) {

@@ -41,8 +41,8 @@ TEST_F(Look, PitchStopsAtTheLimitsAndRecoilPastThemIsClampedNextFrame) {
     }
     engine_->step(0.02);
     pitch_->rotationY = 69;
-    pitch_->dorecoil(10);  // 10 x 0.02 x 20
-    EXPECT_NEAR(pitch_->rotationY, 73, 1e-4f);
+    pitch_->dorecoil(10);  // 10 x 20 / 60, whatever the frame time
+    EXPECT_NEAR(pitch_->rotationY, 69 + 10 * 20.0f / 60, 1e-4f);
     engine_->step(0.02);
     EXPECT_NEAR(pitch_->rotationY, 70, 0.02f);
 }
@@ -140,6 +140,76 @@ TEST_F(Look, TheWeaponSwaysAgainstAQuickTurnAndSettles) {
     EXPECT_GT(glm::axis(q).y, 0.99f);
     step(240);
     EXPECT_NEAR(glm::angle(holder.local_rotation()), 0, 1e-3f);
+}
+
+// The same second of play moves the view and the weapon alike at 30, 60 and 120 frames a second:
+// a shot's kick, kickback, the idle sway, the easing of a turn and the weapon's swing.
+TEST_F(Look, ViewAndWeaponMotionDoNotDependOnTheFrameRate) {
+    auto* sway = body_->get_component_in_children<gunsway>();
+    ASSERT_NE(sway, nullptr);
+    struct Measure {
+        float kick, kickback, idle, idle_expected, eased, swing;
+    };
+    auto measure = [&](int fps) {
+        const double dt = 1.0 / fps;
+        auto frames = [&](double seconds) {
+            for (int i = 0; i < static_cast<int>(std::lround(seconds * fps)); ++i) engine_->step(dt);
+        };
+        Measure m{};
+        pitch_->rotationY = 0;
+        pitch_->maxKickback = 0;
+        pitch_->offsetY = 0;
+        pitch_->totalOffsetY = 0;
+        frames(0.5);
+        float before = pitch_->rotationY;
+        pitch_->dorecoil(5);  // one shotgun shot from the hip
+        m.kick = pitch_->rotationY - before;
+        // Kickback of 0.2 a frame of 1/60 s, held for half a second (aiming: no idle sway).
+        in().set_button("Aim", true);
+        engine_->step(dt);
+        pitch_->maxKickback = 100;
+        pitch_->offsetY = 0.2f;
+        before = pitch_->rotationY;
+        frames(0.5);
+        pitch_->offsetY = 0;
+        m.kickback = pitch_->rotationY - before;
+        in().set_button("Aim", false);
+        engine_->step(dt);
+        pitch_->maxKickback = 0;
+        pitch_->totalOffsetY = 0;
+        // The idle sway over two seconds from the same moment of the clock.
+        before = pitch_->rotationY;
+        const double t0 = engine_->clock().time;
+        frames(2.0);
+        m.idle = pitch_->rotationY - before;
+        // sin(game time) x 0.01 every 1/60 s, summed: 0.6 x the integral of sin over the window.
+        m.idle_expected = static_cast<float>(0.6 * (std::cos(t0) - std::cos(t0 + 2.0)));
+        // A turn of 6 degrees given in one frame, eased for a fifth of a second.
+        const float start = body_yaw();
+        yaw_->rotationX += 6;
+        frames(0.2);
+        m.eased = engine::math::delta_angle(start, body_yaw());
+        // The weapon's swing a second into a steady turn of 60 degrees a second.
+        frames(1.0);
+        for (int i = 0; i < fps; ++i) {
+            yaw_->rotationX += static_cast<float>(60 * dt);
+            engine_->step(dt);
+        }
+        m.swing = glm::angle(sway->transform().local_rotation());
+        frames(2.0);
+        return m;
+    };
+    const Measure at60 = measure(60);
+    EXPECT_NEAR(at60.kick, 5 * 20.0f / 60, 1e-4f);
+    for (int fps : {30, 60, 120}) {
+        SCOPED_TRACE(fps);
+        const Measure m = measure(fps);
+        EXPECT_NEAR(m.kick, at60.kick, 0.05f * at60.kick);
+        EXPECT_NEAR(m.kickback, at60.kickback, 0.05f * std::fabs(at60.kickback));
+        EXPECT_NEAR(m.idle, m.idle_expected, 0.05f * std::fabs(m.idle_expected) + 1e-3f);
+        EXPECT_NEAR(m.eased, at60.eased, 0.05f * at60.eased);
+        EXPECT_NEAR(m.swing, at60.swing, 0.05f * at60.swing);
+    }
 }
 
 TEST_F(Look, SmoothLookAtTurnsTowardsItsTargetAtTheDampingRate) {

@@ -266,26 +266,61 @@ TEST_F(FirearmTest, AMeleeStrikeHitsAfterItsDelayAndCannotBeRepeatedWhileTheArmI
     EXPECT_FALSE(g->retract);
 }
 
-TEST_F(FirearmTest, HidingTheWeaponMidReloadRestartsTheReloadWhenItIsReadied) {
+// Putting a weapon away in the middle of an action and taking it out again: nothing stays locked,
+// and it can fire again once its draw is over.
+TEST_F(FirearmTest, PuttingTheWeaponAwayMidActionLeavesNothingLocked) {
     genericShooter* g = rifle();
-    g->currentammo = 2;
-    g->ammo = 100;
-    press("Reload");
-    step();
-    release("Reload");
-    run(1.0);  // past the transfer
-    EXPECT_EQ(g->currentammo, 20);
-    g->game_object().set_active(false);
-    run(1.0);
-    g->game_object().set_active(true);
-    g->game_object().broadcast_message("doNormal");
-    EXPECT_TRUE(g->isreloading);
-    EXPECT_FALSE(r_.inventory->canswitch);
-    run(0.85);
-    EXPECT_EQ(g->ammo, 60);  // the whole reload again: another magazine taken
-    run(0.8);
-    EXPECT_FALSE(g->isreloading);
-    EXPECT_TRUE(r_.inventory->canswitch);
+    auto* thrower = g->grenadethrower->game_object().get_component<engine::Animation>();
+    ASSERT_TRUE(thrower);
+    struct Case {
+        const char* what;
+        const char* button;
+        double cut_after;  // seconds into the action
+    };
+    const Case cases[] = {
+        {"reload, before the transfer", "Reload", 0.2},
+        {"reload, after the transfer", "Reload", 1.0},
+        {"grenade throw", "ThrowGrenade", 0.3},
+        {"melee strike", "Melee", 0.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g->currentammo = 2;
+        g->ammo = 100;
+        const int grenades = r_.inventory->grenade;
+        run(1.2);  // past the grenade interval
+        press(c.button);
+        step();
+        release(c.button);
+        run(c.cut_after);
+        const int magazine = g->currentammo, reserve = g->ammo;
+        g->game_object().set_active(false);
+        // Nothing the action held stays held while the weapon is away.
+        EXPECT_TRUE(r_.inventory->canswitch);
+        EXPECT_TRUE(r_.mover->canclimb);
+        run(1.0);
+        // A grenade is either back in the inventory or out in the world.
+        EXPECT_EQ(r_.inventory->grenade + count("HandGrenade"), grenades);
+        g->game_object().set_active(true);
+        g->game_object().broadcast_message("doNormal");
+        EXPECT_FALSE(g->isreloading);
+        EXPECT_FALSE(g->retract);
+        EXPECT_FALSE(g->grenadethrower->game_object().active_self());
+        EXPECT_FALSE(g->meleeweapon->game_object().active_self());
+        // What a reload moved stays moved, nothing more is taken.
+        EXPECT_EQ(g->currentammo, magazine);
+        EXPECT_EQ(g->ammo, reserve);
+        run(0.55);  // the draw
+        EXPECT_TRUE(g->canfire);
+        const int before = g->currentammo;
+        press("Fire1");
+        step();
+        release("Fire1");
+        EXPECT_EQ(g->currentammo, before - 1) << "cannot fire after the draw";
+        run(0.5);
+        for (auto* h : named("HandGrenade")) engine::destroy(h);
+        run(2.5);  // any reload the empty magazine started ends
+    }
 }
 
 class ShotgunTest : public FirearmTest {
@@ -324,6 +359,38 @@ TEST_F(ShotgunTest, EveryShotButTheLastIsFollowedByAPumpAndACase) {
     EXPECT_FALSE(s->isreloading);  // and no reserve: the click takes over
 }
 
+// Put away in the middle of a pump or of loading shells, and drawn again: it fires once drawn, and
+// every shell is either in the tube or in the reserve.
+TEST_F(ShotgunTest, PutAwayMidPumpOrMidLoadingItFiresAgainOnceDrawn) {
+    shotgun* s = gun(5);
+    s->ammo = 20;
+    for (const char* action : {"Fire1", "Reload"}) {
+        SCOPED_TRACE(action);
+        s->currentammo = 3;
+        const int shells = s->currentammo + s->ammo;
+        press(action);
+        step();
+        release(action);
+        run(0.35);  // in the pump, or between two shells
+        const int fired = shells - s->currentammo - s->ammo;
+        s->game_object().set_active(false);
+        EXPECT_TRUE(r_.inventory->canswitch);
+        EXPECT_TRUE(r_.mover->canclimb);
+        run(0.5);
+        s->game_object().set_active(true);
+        s->game_object().broadcast_message("doNormal");
+        EXPECT_FALSE(s->isreloading);
+        EXPECT_EQ(s->currentammo + s->ammo, shells - fired);
+        run(0.55);
+        const int before = s->currentammo;
+        press("Fire1");
+        step();
+        release("Fire1");
+        EXPECT_EQ(s->currentammo, before - 1) << "cannot fire after the draw";
+        run(2.0);
+    }
+}
+
 TEST_F(ShotgunTest, TheLastShotStartsTheReloadWhenItsAnimationEnds) {
     shotgun* s = gun(5);
     s->currentammo = 1;
@@ -358,6 +425,88 @@ TEST_F(ShotgunTest, TheTubeIsLoadedShellByShellUntilTheReserveRunsOut) {
     EXPECT_TRUE(r_.inventory->canswitch);
     run(0.5);
     EXPECT_EQ(count("Shell"), 1);  // the closing pump throws a case
+}
+
+}  // namespace
+}  // namespace nstest
+
+namespace nstest {
+namespace {
+
+// Two rifles in the selector (weapons 2 and 3), chosen from the grid.
+class ArsenalTest : public FirearmTest {
+protected:
+    void SetUp() override {
+        FirearmTest::SetUp();
+        for (int i = 0; i < 2; ++i)
+            r_.inventory->Weapons.push_back(&make("Spare" + std::to_string(i), r_.holder)->transform());
+        for (int i = 0; i < 2; ++i) {
+            engine::GameObject* w = weapon(r_, "weapons/rifle");
+            rifles_.push_back(w->get_component<genericShooter>());
+            r_.inventory->Weapons.push_back(&w->transform());
+        }
+        r_.inventory->WeaponsAmmo.clear();
+        r_.inventory->ammotext = make("ammotext")->add_component<engine::Text>();
+        step();
+        run(2.1);  // past the grid's first navigation time
+    }
+    // Opens the grid on row 0 `column` and closes it with the trigger, which stays held.
+    void choose(int column) {
+        r_.inventory->currentrow = 0;
+        r_.inventory->currentweapon = column;
+        tap("Inventory");
+        step();
+        step();
+        press("Fire1");
+        step();
+        run(0.6);
+    }
+    std::vector<genericShooter*> rifles_;
+};
+
+TEST_F(ArsenalTest, OneTriggerPressNeverFiresTheWeaponItChose) {
+    choose(2);
+    genericShooter* a = rifles_[0];
+    ASSERT_TRUE(a->game_object().active_self());
+    run(0.5);
+    EXPECT_EQ(a->currentammo, 20) << "the press that chose the rifle fired it";
+    release("Fire1");
+    step();
+    press("Fire1");
+    step();
+    release("Fire1");
+    EXPECT_EQ(a->currentammo, 19);
+}
+
+TEST_F(ArsenalTest, AmmunitionForAWeaponInTheBagIsItsOwnAndIsNotLost) {
+    choose(2);
+    release("Fire1");
+    genericShooter* a = rifles_[0];
+    genericShooter* b = rifles_[1];
+    EXPECT_EQ(r_.inventory->WeaponsAmmo[2], 200);
+    // Picked up for the second rifle, never drawn yet, and again once it was put away.
+    r_.inventory->PickAmmo(3, 50);
+    EXPECT_EQ(r_.inventory->WeaponsAmmo[2], 200);
+    choose(3);
+    release("Fire1");
+    ASSERT_TRUE(b->game_object().active_self());
+    EXPECT_FALSE(a->game_object().active_self());
+    EXPECT_EQ(b->ammo, 250);
+    EXPECT_EQ(r_.inventory->ammotext->text(), "20 / 250");
+    b->currentammo = 5;
+    run(0.6);  // past the draw
+    press("Reload");
+    step();
+    release("Reload");
+    run(2.0);
+    EXPECT_EQ(b->currentammo, 20);
+    EXPECT_EQ(r_.inventory->WeaponsAmmo[3], 230);
+    EXPECT_EQ(r_.inventory->WeaponsAmmo[2], 200);
+    r_.inventory->PickAmmo(2, 7);
+    choose(2);
+    release("Fire1");
+    EXPECT_EQ(a->ammo, 207);
+    EXPECT_EQ(r_.inventory->WeaponsAmmo[3], 230);
 }
 
 }  // namespace

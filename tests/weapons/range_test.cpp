@@ -53,10 +53,14 @@ struct Trace {
 
 class RangeTest : public ::testing::Test {
 protected:
-    Trace run(const std::string& script, const std::string& scene = "WeaponCheck") {
+    Trace run(const std::string& script, const std::string& scene = "WeaponCheck",
+              const std::vector<std::string>& more = {}) {
         auto file = dir_.write("range.txt", script);
-        auto r = run_nightshore({"--headless", "--scene", scene, "--script", file.string(), "--trace", "-",
-                                 "--data-dir", (dir_.path() / "data").string()});
+        std::vector<std::string> args = {"--headless", "--scene",     scene,
+                                         "--script",   file.string(), "--trace",
+                                         "-",          "--data-dir",  (dir_.path() / "data").string()};
+        args.insert(args.end(), more.begin(), more.end());
+        auto r = run_nightshore(args);
         EXPECT_EQ(r.status, 0) << r.err;
         Trace t;
         std::istringstream in(r.out);
@@ -274,6 +278,26 @@ TEST_F(RangeTest, TheTorchReplacesTheShotgunAndTheInventoryWrapsAndBringsUpItsCh
     const auto chosen = t.switched(kArsenal + "SlugPistol", true);
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_NEAR(chosen[0], 14.0 + 0.5, 0.04);
+}
+
+// One shotgun shot from the hip raises the view by the same angle at 30, 60 and 120 frames a second.
+TEST_F(RangeTest, AShotgunShotKicksTheViewAlikeAtEveryFrameRate) {
+    for (const char* fps : {"30", "60", "120"}) {
+        SCOPED_TRACE(fps);
+        Trace t =
+            run("0.5 click ShotGunOn\n"
+                "2 probe recoilCamera camerarotate.rotationY\n"
+                "2 tap Fire1\n"
+                "2.1 probe recoilCamera camerarotate.rotationY\n"
+                "2.5 quit\n",
+                "WeaponCheck", {"--fps", fps});
+        const auto probes = t.probes("playerController/mycamera/recoilCamera");
+        ASSERT_EQ(probes.size(), 2u);
+        ASSERT_EQ(t.sounds("weapons/shotgun_fire").size(), 1u);
+        const double kick = probes[1]["fields"]["camerarotate.rotationY"].get<double>() -
+                            probes[0]["fields"]["camerarotate.rotationY"].get<double>();
+        EXPECT_NEAR(kick, 5 * 20.0 / 60, 0.05 * 5 * 20.0 / 60);
+    }
 }
 
 // The committed walk along the firing range's bench (its screenshots left out): each firearm variant

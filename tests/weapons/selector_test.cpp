@@ -87,9 +87,12 @@ TEST_F(SelectorTest, TheAmmunitionTextShowsMagazineAndReserveOrNothing) {
     sel_->WeaponsAmmo[0] = -1;
     step();
     EXPECT_EQ(sel_->ammotext->text(), "");
-    // The reserve is the slot of the current column.
-    sel_->currentweapon = 2;
-    sel_->WeaponsAmmo[2] = 40;
+    // The reserve is the slot of the weapon in hand, whatever column the grid was left on.
+    sel_->currentweapon = 3;
+    sel_->ShotGunOn();
+    run(0.6);
+    sel_->currentammo = 3;
+    sel_->WeaponsAmmo[1] = 40;
     step();
     EXPECT_EQ(sel_->ammotext->text(), "3 / 40");
 }
@@ -245,10 +248,12 @@ TEST_F(SelectorTest, TorchOnWithTheShotgunInHand) {
     sel_->TorchLightOff();
     run(0.2);
     EXPECT_FALSE(w(0)->active_self());
+    // The gun called back before it came up stays away.
     sel_->ShotGunOn();
     sel_->ShotGunOff();
     run(0.6);
-    EXPECT_TRUE(w(1)->active_self());  // put away at 0.15 s, brought up at 0.5 s
+    EXPECT_FALSE(w(1)->active_self());
+    EXPECT_EQ(sel_->weaponInHand, -1);
 }
 
 TEST_F(SelectorTest, ClimbingHidesTheHighlightedWeaponAndShowsItAgain) {
@@ -278,6 +283,165 @@ TEST_F(SelectorTest, PickedAmmunitionReachesTheWeaponInHandOnly) {
     sel_->PickAmmo(5, 7);
     EXPECT_EQ(sel_->WeaponsAmmo[5], 7);
     EXPECT_TRUE(probes_[5]->picked.empty());
+}
+
+}  // namespace
+}  // namespace nstest
+
+namespace nstest {
+namespace {
+
+// Weapons active at once, checked every frame while `seconds` pass.
+class SwitchTest : public SelectorTest {
+protected:
+    int out() const {
+        int n = 0;
+        for (int i = 0; i < 33; ++i) n += w(i)->active_self();
+        return n;
+    }
+    // Runs frame by frame; the most weapons seen out in any frame.
+    int run_watching(double seconds) {
+        int most = 0;
+        const double end = engine::Time::time_precise() + seconds - 1e-6;
+        while (engine::Time::time_precise() < end) {
+            step();
+            most = std::max(most, out());
+        }
+        return most;
+    }
+    void open_grid_on(int row, int column) {
+        sel_->currentrow = row;
+        sel_->currentweapon = column;
+        if (engine::Time::time() < 2.1f) run(2.1 - engine::Time::time());
+        tap("Inventory");
+        step();
+    }
+};
+
+struct SwitchStep {
+    double at;         // seconds after the previous step
+    const char* what;  // an operation, "grid" (open on row 1 column 2 and choose), "climb", "top"
+};
+
+// Every order of the grid, the four operations and a ladder, at every pace: never two weapons out,
+// and the last request is what ends up in hand.
+TEST_F(SwitchTest, NeverTwoWeaponsOut) {
+    struct Case {
+        const char* name;
+        std::vector<SwitchStep> steps;
+        int want;  // weapon in hand at the end, -1 for none
+    };
+    const Case cases[] = {
+        {"gun then torch at once", {{0, "ShotGunOn"}, {0, "TorchLightOn"}}, 0},
+        {"gun, torch mid-switch", {{0, "ShotGunOn"}, {0.3, "TorchLightOn"}}, 0},
+        {"torch, gun just as the torch comes up", {{0, "TorchLightOn"}, {0.5, "ShotGunOn"}}, 1},
+        {"the level's pickup: gun on, torch off",
+         {{0, "TorchLightOn"}, {1, "ShotGunOn"}, {0, "TorchLightOff"}},
+         1},
+        {"gun, then the grid's choice", {{0, "ShotGunOn"}, {1, "grid"}}, 6},
+        {"grid, then the gun while it comes up", {{0, "TorchLightOn"}, {1, "grid"}, {0.1, "ShotGunOn"}}, 1},
+        {"climb with the gun", {{0, "ShotGunOn"}, {1, "climb"}, {0.5, "top"}}, 1},
+        // Chosen on the ladder: it comes up at the top.
+        {"torch chosen mid-climb", {{0, "ShotGunOn"}, {1, "climb"}, {0.05, "TorchLightOn"}, {0.5, "top"}}, 0},
+        {"off and on and off",
+         {{0, "ShotGunOn"}, {0.1, "ShotGunOff"}, {0.1, "ShotGunOn"}, {0.1, "ShotGunOff"}},
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int most = 0;
+        for (const SwitchStep& s : c.steps) {
+            most = std::max(most, run_watching(s.at));
+            const std::string what = s.what;
+            if (what == "grid") {
+                open_grid_on(1, 2);  // weapon 6
+                most = std::max(most, run_watching(0.3));
+                tap("Fire1");
+                step();
+            } else if (what == "climb" || what == "top") {
+                sel_->set_hideweapons(what == "climb");
+                step();
+            } else {
+                engine::call_operation(*sel_, what);
+            }
+            most = std::max(most, out());
+        }
+        most = std::max(most, run_watching(1.0));
+        EXPECT_LE(most, 1);
+        EXPECT_EQ(sel_->weaponInHand, c.want);
+        for (int i = 0; i < 33; ++i) EXPECT_EQ(w(i)->active_self(), i == c.want) << i;
+        sel_->TorchLightOff();
+        sel_->ShotGunOff();
+        for (int i = 0; i < 33; ++i) w(i)->set_active(false);
+        sel_->weaponInHand = -1;
+        run(0.6);
+    }
+}
+
+TEST_F(SwitchTest, TheGridPutsAwayTheWeaponInHandAndGivesItBackWhenNothingIsChosen) {
+    sel_->ShotGunOn();
+    run(0.6);
+    ASSERT_TRUE(w(1)->active_self());
+    const int retracts = probes_[1]->retracts;
+    open_grid_on(4, 0);  // weapon 19 highlighted
+    EXPECT_EQ(probes_[1]->retracts, retracts + 1);
+    run(0.2);
+    EXPECT_FALSE(w(1)->active_self());
+    EXPECT_FALSE(w(0)->active_self());
+    // An unowned cell cannot be chosen: the trigger leaves the grid open, closing it brings back the gun.
+    sel_->HaveWeapons[19] = false;
+    tap("Fire1");
+    step();
+    EXPECT_TRUE(sel_->inventoryOn);
+    tap("Inventory");
+    run(0.6);
+    EXPECT_TRUE(w(1)->active_self());
+    EXPECT_FALSE(w(19)->active_self());
+}
+
+TEST_F(SwitchTest, AClimbPutsAwayTheWeaponInHandOnceAndBringsTheSameOneBack) {
+    sel_->ShotGunOn();
+    run(0.6);
+    const int retracts = probes_[1]->retracts, normals = probes_[1]->normals;
+    // The movement controller writes the flag every frame of the climb.
+    for (int i = 0; i < 30; ++i) {
+        sel_->set_hideweapons(true);
+        step();
+    }
+    EXPECT_FALSE(w(1)->active_self());
+    EXPECT_FALSE(w(0)->active_self());
+    EXPECT_EQ(probes_[1]->retracts, retracts + 1);
+    for (int i = 0; i < 30; ++i) {
+        sel_->set_hideweapons(false);
+        step();
+    }
+    EXPECT_TRUE(w(1)->active_self());
+    EXPECT_FALSE(w(0)->active_self());
+    EXPECT_EQ(probes_[1]->normals, normals + 1);  // drawn once, not every frame until it is up
+    EXPECT_EQ(probes_[0]->normals, 0);
+}
+
+// Reserves per weapon number; the grid shows the highlighted weapon's own counts.
+TEST_F(SwitchTest, EachWeaponKeepsItsOwnReserveAndTheGridShowsTheHighlightedOnes) {
+    sel_->ShotGunOn();
+    run(0.6);
+    sel_->currentammo = 4;  // what the shotgun writes every frame
+    sel_->InitCurrentWeaponAmmo(24);
+    sel_->PickAmmo(6, 10);
+    sel_->PickAmmo(1, 6);
+    step();
+    EXPECT_EQ(sel_->WeaponsAmmo[1], 30);
+    EXPECT_EQ(sel_->WeaponsAmmo[6], 10);
+    EXPECT_EQ(sel_->WeaponsAmmo[0], 0);
+    EXPECT_EQ(sel_->ammotext->text(), "4 / 30");
+    EXPECT_EQ(probes_[1]->picked, std::vector<int>({30}));  // the weapon in hand hears of its own
+    EXPECT_TRUE(probes_[6]->picked.empty());
+    open_grid_on(1, 2);  // weapon 6: never out, no magazine known
+    EXPECT_EQ(sel_->ammotext->text(), "0 / 10");
+    sel_->currentrow = 0;
+    sel_->currentweapon = 1;  // the shotgun's cell
+    step();
+    EXPECT_EQ(sel_->ammotext->text(), "4 / 30");
 }
 
 }  // namespace

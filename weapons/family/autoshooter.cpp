@@ -55,7 +55,7 @@ void AutoShooter::action_step() {
     }
     if (inventory) inventory->showAIM(weaponnextfield != weaponaimFOV);
     const float now = engine::Time::time_since_level_load();
-    if (Pulled("Fire1") && currentammo >= 1) {
+    if (trigger_pulled() && currentammo >= 1) {
         fire();
     } else if (engine::Input::get_button("ThrowGrenade") && inventory && inventory->grenade >= 1) {
         if (now > inventory->lastGrenade + kGrenadeInterval) {

@@ -38,6 +38,36 @@ void Firearm::start() {
     onstart();
 }
 
+void Firearm::on_disable() {
+    // The timed sequences stop with the object: a reload, throw or strike cut short must not leave
+    // the selector, the player or this weapon locked. The cartridges a reload has moved so far stay
+    // moved; the rest of it is dropped.
+    if (isreloading) {
+        isreloading = false;
+        if (engine::alive(inventory)) inventory->canswitch = true;
+        playercontrol_.set_canclimb(true);
+    }
+    retract = false;
+    canaim = canfire = canreload = true;
+}
+
+int Firearm::weapon_number() const {
+    return engine::alive(inventory) ? inventory->WeaponNumberOf(game_object()) : -1;
+}
+
+void Firearm::store_reserve() {
+    if (!engine::alive(inventory)) return;
+    const int slot = weapon_number();
+    if (slot >= 0)
+        inventory->UpdateWeaponAmmo(slot, ammo);
+    else
+        inventory->UpdateCurrentWeaponAmmo(ammo);
+}
+
+bool Firearm::trigger_pulled() const {
+    return Pulled("Fire1") && !(engine::alive(inventory) && inventory->TriggerSpent());
+}
+
 void Firearm::doRetract() {
     if (myanimation && hideAnim) myanimation->play(hideAnim);
 }
@@ -55,8 +85,27 @@ bool Firearm::begin_ready() {
     }
     if (!inventory && player) {
         inventory = player->game_object().get_component<weaponselector>();
-        if (inventory) inventory->InitCurrentWeaponAmmo(ammo);
+        if (inventory) {
+            const int slot = weapon_number();
+            if (slot < 0) {
+                inventory->InitCurrentWeaponAmmo(ammo);
+            } else {
+                // The slot may hold ammunition picked up before the weapon was first drawn.
+                const bool counted = inventory->WeaponAmmo(slot) >= 0;
+                inventory->InitWeaponAmmo(slot, ammo);
+                if (counted) ammo = inventory->WeaponAmmo(slot);
+            }
+        }
+    } else if (readied_before_ && engine::alive(inventory)) {
+        // Ammunition picked up while the weapon was away is in its slot: take the reserve up again.
+        const int slot = weapon_number();
+        if (slot >= 0 && inventory->WeaponAmmo(slot) >= 0) ammo = inventory->WeaponAmmo(slot);
     }
+    readied_before_ = true;
+    // A throw or strike cut short by putting the weapon away leaves nothing out or held.
+    retract = false;
+    for (engine::Transform* aux : {grenadethrower, meleeweapon})
+        if (aux && aux->game_object().active_self()) aux->game_object().set_active(false);
     if (!playercontrol_.bound() && player) playercontrol_.bind(&player->game_object());
     if (inventory) inventory->showAIM(false);
     if (myanimation) myanimation->stop();
@@ -123,7 +172,7 @@ void Firearm::transfer(int oldammo) {
     const int taken = std::min(clipSize, ammo);
     currentammo = clipSize - oldammo > clipSize ? clipSize - oldammo : taken;
     ammo -= taken;
-    if (inventory) inventory->UpdateCurrentWeaponAmmo(ammo);
+    store_reserve();
 }
 
 engine::Routine Firearm::setreload(float waitTime, float before) {
@@ -185,7 +234,7 @@ void Firearm::update() {
     after_rotation_step();
     empty_step();
     if (!crosshair_step()) return;
-    if (Pulled("Fire1")) fire();
+    if (trigger_pulled()) fire();
 }
 
 void Firearm::manual_reload_step() {

@@ -95,6 +95,8 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    // Put away in the middle of something: whatever it held locked is let go.
+    void on_disable() override;
 
     // Readying: sounds stopped, ballistics handed over, the magazine shown, the draw played.
     virtual void onstart();
@@ -137,6 +139,12 @@ protected:
     bool begin_ready();
     // The sound and animation of a drawn weapon.
     void play_ready();
+    // This weapon's number in the selector (its reserve's slot); -1 when it is not one of its weapons.
+    int weapon_number() const;
+    // Writes the reserve back to this weapon's own slot.
+    void store_reserve();
+    // "Fire1" pulled, unless the press was spent on a switch (the selector's TriggerSpent).
+    bool trigger_pulled() const;
 
     // Steps of the frame, in order, around the class's own pose rules.
     void manual_reload_step();
@@ -185,6 +193,7 @@ protected:
     bool manual_reload_ = true;          // "Reload" held reloads by hand
     PlayerLink playercontrol_;
     int64_t ready_frame_ = -1;  // the frame of the last readying, for classes that ready once a frame
+    bool readied_before_ = false;
 };
 
 // Registers a field declared in Firearm under a firearm class, unless the class is without it.

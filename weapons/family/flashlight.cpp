@@ -60,6 +60,9 @@ void flashlight::onstart() {
     if (myAudioSource) myAudioSource->stop();
     if (fireAudioSource) fireAudioSource->stop();
     retract = false;
+    // A throw cut short by putting the torch away leaves the thrower out: it goes back.
+    if (grenadethrower && grenadethrower->game_object().active_self())
+        grenadethrower->game_object().set_active(false);
     if (myanimation) myanimation->stop();
     if (!weaponfirer && rayfirer) weaponfirer = rayfirer->game_object().get_component<raycastfire>();
     if (weaponfirer) {
@@ -120,7 +123,10 @@ void flashlight::update() {
     TurnToward(t, wantedrotation, 3 * step);
 
     if (!myanimation) return;
-    if (engine::Input::get_button("Fire1") || (engine::Input::get_axis("Fire1") > 0.1f && idling())) {
+    // A press spent on a switch swings nothing until it is let go.
+    const bool spent = engine::alive(inventory) && inventory->TriggerSpent();
+    if (!spent &&
+        (engine::Input::get_button("Fire1") || (engine::Input::get_axis("Fire1") > 0.1f && idling()))) {
         if (idleAnim) myanimation->stop(idleAnim->name());
         fire();
     } else if (!myanimation->is_playing() && idleAnim) {

@@ -50,6 +50,7 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    void on_disable() override { retract = false; }
 
     void onstart();
     void doNormal();

@@ -81,7 +81,7 @@ engine::Routine revolver::setreload() {
         co_await engine::wait_seconds(clip_length(clip));
         ammo -= 1;
         currentammo += 1;
-        if (inventory) inventory->UpdateCurrentWeaponAmmo(ammo);
+        store_reserve();
     }
     play_on(myAudioSource, reloadlastSound);
     play_clip(reloadlastAnim);

@@ -63,7 +63,7 @@ engine::Routine shotgun::setreload() {
         ammo -= 1;
         currentammo += 1;
         if (handshell) handshell->game_object().set_active(false);
-        if (inventory) inventory->UpdateCurrentWeaponAmmo(ammo);
+        store_reserve();
         co_await engine::wait_seconds(0.6f * once);
     }
     play_on(myAudioSource, reloadlastSound);

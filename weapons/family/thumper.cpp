@@ -48,7 +48,7 @@ void Thumper::load_barrel() {
     const int loaded = std::clamp(clipSize / 2, 0, std::max(ammo, 0));
     currentammo += loaded;
     ammo -= loaded;
-    if (inventory) inventory->UpdateCurrentWeaponAmmo(ammo);
+    store_reserve();
 }
 
 engine::Routine Thumper::setreload(float waitTime, bool both) {

@@ -2,14 +2,16 @@
 
 #include <algorithm>
 
+#include "common/shared.h"
 #include "engine/input/input.h"
 #include "weapons/handling/weaponselector.h"
 
 namespace {
 constexpr float kPullThreshold = 0.1f;
 
+// Closes 2 / 60 of the gap every 1/60 s, at any frame rate.
 float approach(float current, float target) {
-    const float t = std::clamp(2.0f * engine::Time::delta_time(), 0.0f, 1.0f);
+    const float t = SteadyFraction(2.0f * engine::Time::delta_time(), engine::Time::delta_time());
     return current + (target - current) * t;
 }
 }  // namespace
@@ -58,7 +60,9 @@ void MoveToward(engine::Transform& t, engine::math::Vec3 target, float max_step)
 
 void TurnToward(engine::Transform& t, engine::math::Vec3 target, float fraction) {
     const engine::math::Quat now = t.local_rotation();
-    const engine::math::Quat next =
-        engine::math::slerp(now, engine::math::euler(target), engine::math::clamp01(fraction));
+    // `fraction` is a rate times the frame time; the turn is made as steady at any frame rate.
+    const float dt = engine::Time::delta_time();
+    const float steady = dt > 0 ? SteadyFraction(fraction, dt) : engine::math::clamp01(fraction);
+    const engine::math::Quat next = engine::math::slerp(now, engine::math::euler(target), steady);
     if (next != now) t.set_local_rotation(next);
 }

@@ -36,7 +36,8 @@ engine::Animation* StartAuxiliary(engine::Transform* child, const char* message)
 bool FirstReadyThisFrame(int64_t& last_frame);
 
 // The pose steps: the local position moves toward `target` by at most `max_step`, and the local
-// rotation turns toward the Euler angles `target` by `fraction` (clamped to [0, 1]). A weapon at rest
+// rotation turns toward the Euler angles `target` by `fraction` (a rate times the frame time: the
+// share of the gap closed in a frame of 1/60 s, kept as steady at other frame rates). A weapon at rest
 // leaves its transform untouched (a write reaches everything below it).
 void MoveToward(engine::Transform& t, engine::math::Vec3 target, float max_step);
 void TurnToward(engine::Transform& t, engine::math::Vec3 target, float fraction);

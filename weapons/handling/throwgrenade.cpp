@@ -24,6 +24,7 @@ void throwgrenade::throwstuff() {
     if (myanimation && myanimation->is_playing()) return;
     if (!engine::alive(inventory) || inventory->grenade <= 0) return;
     inventory->grenade -= 1;
+    holding_ = true;
     start_routine("throwprojectile", throwprojectile(ejectdelay));
     if (myAudioSource) {
         myAudioSource->set_clip(throwSound);
@@ -33,8 +34,15 @@ void throwgrenade::throwstuff() {
     if (myanimation) myanimation->play("throwAnim");
 }
 
+void throwgrenade::on_disable() {
+    if (!holding_) return;
+    holding_ = false;
+    if (engine::alive(inventory)) inventory->grenade += 1;
+}
+
 engine::Routine throwgrenade::throwprojectile(float waitTime) {
     co_await engine::wait_seconds(waitTime);
+    holding_ = false;
     engine::GameObject* thrown =
         engine::instantiate(projectile, transform().position(), transform().rotation());
     co_await engine::next_frame();

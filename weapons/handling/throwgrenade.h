@@ -19,6 +19,8 @@ public:
     engine::GameObject* player = nullptr;  // the player's body; found by name when not set
 
     void awake() override;
+    // Put away before the grenade left the hand: the grenade goes back to the inventory.
+    void on_disable() override;
     void throwstuff();
 
 private:
@@ -26,4 +28,5 @@ private:
 
     weaponselector* inventory = nullptr;
     engine::Animation* myanimation = nullptr;
+    bool holding_ = false;  // a grenade taken from the inventory and not yet thrown
 };

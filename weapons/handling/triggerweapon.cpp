@@ -6,6 +6,5 @@ NS_REGISTER(TriggerWeapon) {
 }
 
 void TriggerWeapon::give(weaponselector& inventory) {
-    if (weaponNumber >= 0 && weaponNumber < static_cast<int>(inventory.HaveWeapons.size()))
-        inventory.HaveWeapons[weaponNumber] = true;
+    inventory.GiveWeapon(weaponNumber);
 }

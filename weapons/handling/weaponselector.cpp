@@ -16,6 +16,7 @@ NS_REGISTER(weaponselector) {
     c.field("hideweapons", &weaponselector::hideweapons);
     c.field("oldhideweapons", &weaponselector::oldhideweapons);
     c.field("previousWeapon", &weaponselector::previousWeapon);
+    c.field("weaponInHand", &weaponselector::weaponInHand);
     c.field("AIM", &weaponselector::AIM);
     c.field("ammotext", &weaponselector::ammotext);
     c.field("grenadetext", &weaponselector::grenadetext);
@@ -45,6 +46,7 @@ NS_REGISTER(weaponselector) {
     c.field("selectColor", &weaponselector::selectColor);
     c.field("deselectColor", &weaponselector::deselectColor);
     c.field("selectedrowColor", &weaponselector::selectedrowColor);
+    c.field("lockedColor", &weaponselector::lockedColor);
     c.field("selectedposition", &weaponselector::selectedposition);
     c.field("vertical1", &weaponselector::vertical1);
     c.field("vertical2", &weaponselector::vertical2);
@@ -56,6 +58,7 @@ NS_REGISTER(weaponselector) {
     c.field("uiswitchsound2", &weaponselector::uiswitchsound2);
     c.op("InitCurrentWeaponAmmo", &weaponselector::InitCurrentWeaponAmmo);
     c.op("UpdateCurrentWeaponAmmo", &weaponselector::UpdateCurrentWeaponAmmo);
+    c.op("GiveWeapon", &weaponselector::GiveWeapon);
     c.op("playSwithSound", &weaponselector::playSwithSound);
     c.op("showAIM", &weaponselector::showAIM);
     c.op("TorchLightOn", &weaponselector::TorchLightOn);
@@ -98,8 +101,17 @@ void weaponselector::start() {
     currentweapon = 0;
     grenade = 10;
     canswitch = true;
-    HaveWeapons.assign(Weapons.size(), true);
+    weaponInHand = -1;
+    // A scene that lists what the player owns keeps it (weapons beyond the list are not owned);
+    // without a list every weapon is owned.
+    if (HaveWeapons.empty())
+        HaveWeapons.assign(Weapons.size(), true);
+    else
+        HaveWeapons.resize(Weapons.size(), false);
     if (WeaponsAmmo.empty()) WeaponsAmmo.assign(Weapons.size(), 0);
+    if (WeaponsAmmo.size() < Weapons.size()) WeaponsAmmo.resize(Weapons.size(), 0);
+    retracting_.assign(Weapons.size(), false);
+    magazines_.assign(Weapons.size(), -1);
 
     inventoryOn = oldinventoryOn = false;
     currentrow = 0;
@@ -148,8 +160,17 @@ void weaponselector::set_icons_active(bool on) {
         if (engine::alive(icon)) icon->set_active(on);
 }
 
+namespace {
+bool trigger_pulled() {
+    return engine::Input::get_button("Fire1") || engine::Input::get_axis("Fire1") > 0.1f;
+}
+}  // namespace
+
 void weaponselector::update() {
-    refresh_ammo_text();
+    if (trigger_spent_ && !trigger_pulled()) trigger_spent_ = false;
+    fit_lists();
+    if (valid(weaponInHand) && weapon(weaponInHand) && weapon(weaponInHand)->active_self())
+        magazines_[weaponInHand] = currentammo;
     if (grenadetext) grenadetext->set_text(std::to_string(grenade));
 
     if (engine::Input::get_button_down("Inventory") && canswitch && !playercontrol_.climbladder()) {
@@ -158,9 +179,9 @@ void weaponselector::update() {
     }
     if (inventoryOn != oldinventoryOn) {
         if (inventoryOn)
-            start_hide(weaponIndex);
+            open_grid();
         else
-            start_select(weaponIndex);
+            close_grid();
     }
 
     if (inventoryOn) {
@@ -170,7 +191,9 @@ void weaponselector::update() {
         redraw_icons();
         weaponIndex = grid()[currentrow][currentweapon];
         oldinventoryOn = inventoryOn;
-        if (engine::Input::get_button_down("Fire1")) {
+        // A locked cell cannot be chosen: the trigger leaves the grid open on it.
+        if (engine::Input::get_button_down("Fire1") && Owns(weaponIndex)) {
+            trigger_spent_ = true;
             playSwithSound();
             inventoryOn = false;
         }
@@ -179,26 +202,72 @@ void weaponselector::update() {
         playercontrol_.set_respondstoInput(true);
         oldinventoryOn = inventoryOn;
     }
+    // After the grid's step, so that it shows the cell highlighted in this frame.
+    refresh_ammo_text();
 
-    if (hideweapons != oldhideweapons) {
-        if (hideweapons)
-            start_hide(weaponIndex);
-        else
-            start_routine("unhidecurrentWeapon", unhidecurrentWeapon(weaponIndex));
+    follow_ladder();
+}
+
+void weaponselector::follow_ladder() {
+    // The change is taken at once, so that a climb puts the weapon away once (not every frame until
+    // the first sequence ends) and the same weapon comes back at the top.
+    if (hideweapons == oldhideweapons) return;
+    oldhideweapons = hideweapons;
+    if (hideweapons) {
+        before_ladder_ = weaponInHand;
+        if (weaponInHand >= 0) put_away();
+    } else if (!inventoryOn && before_ladder_ >= 0) {
+        start_switch(before_ladder_, 0.0f, kHideWait);
+        before_ladder_ = -1;
     }
 }
 
+void weaponselector::open_grid() {
+    before_grid_ = weaponInHand;
+    put_away();
+}
+
+void weaponselector::close_grid() {
+    // An owned choice comes up; otherwise what was in hand when the grid opened comes back.
+    const int chosen = Owns(weaponIndex) ? weaponIndex : before_grid_;
+    before_grid_ = -1;
+    if (chosen >= 0) select(chosen);
+}
+
+void weaponselector::close_grid_quietly() {
+    inventoryOn = oldinventoryOn = false;
+    before_grid_ = -1;
+    set_icons_active(false);
+    playercontrol_.set_respondstoInput(true);
+}
+
+int weaponselector::magazine_of(int index) const {
+    if (!valid(index)) return 0;
+    if (index < static_cast<int>(magazines_.size()) && magazines_[index] >= 0) return magazines_[index];
+    // A weapon never taken out yet: the magazine its behaviour was given.
+    if (engine::GameObject* w = weapon(index))
+        for (engine::Component* c : w->components())
+            if (const engine::FieldInfo* f = c->class_info().field("currentammo"); f && f->write) {
+                const auto j = f->write(*c);
+                if (j.is_number_integer()) return j.get<int>();
+            }
+    return 0;
+}
+
 void weaponselector::refresh_ammo_text() {
-    const bool has_slot = currentweapon >= 0 && currentweapon < static_cast<int>(WeaponsAmmo.size());
-    const int reserve = has_slot ? WeaponsAmmo[currentweapon] : -1;
-    if (currentammo == oldAmmo && reserve == oldTotalAmmo) return;
-    oldAmmo = currentammo;
+    // While the grid is open it shows the highlighted weapon's own magazine and reserve.
+    const int shown = inventoryOn ? weaponIndex : weaponInHand;
+    const int magazine = inventoryOn ? magazine_of(shown) : currentammo;
+    const int reserve = WeaponAmmo(valid(shown) ? shown : 0);
+    if (magazine == oldAmmo && reserve == oldTotalAmmo) return;
+    oldAmmo = magazine;
     oldTotalAmmo = reserve;
     if (ammotext)
         ammotext->set_text(reserve == -1 ? std::string()
-                                         : std::to_string(currentammo) + " / " + std::to_string(reserve));
+                                         : std::to_string(magazine) + " / " + std::to_string(reserve));
     // The shotgun's cartridge icons go out one by one as the magazine empties; they are never shown
     // again from here.
+    if (inventoryOn) return;
     CartridgeDisplay* display = CartridgeDisplay::current();
     if (!display || !display->gun_equipped() || currentammo > kCartridgeIcons || currentammo < 0) return;
     const auto& icons = display->cartridge_icons();
@@ -268,30 +337,70 @@ void weaponselector::redraw_icons() {
     for (engine::GameObject* icon : {sUI, vUI1, hUI1, hUI2})
         if (engine::alive(icon)) icon->set_active(true);
     if (engine::alive(vUI2)) vUI2->set_active(row_length(currentrow) >= 3);
-    show_icon(sUI, currentrow, currentweapon, &selectColor);
-    show_icon(hUI1, hUI1number, 0, nullptr);
-    show_icon(hUI2, hUI2number, 0, nullptr);
-    show_icon(vUI1, currentrow, vUI1number, nullptr);
-    show_icon(vUI2, currentrow, vUI2number, nullptr);
+    const auto& rows = grid();
+    auto tint = [&](int row, int column, const engine::Color& owned) {
+        return Owns(rows[row][column]) ? owned : lockedColor;
+    };
+    const engine::Color s = tint(currentrow, currentweapon, selectColor);
+    const engine::Color h1 = tint(hUI1number, 0, deselectColor);
+    const engine::Color h2 = tint(hUI2number, 0, deselectColor);
+    const engine::Color v1 = tint(currentrow, vUI1number, selectedrowColor);
+    const engine::Color v2 = tint(currentrow, vUI2number, selectedrowColor);
+    show_icon(sUI, currentrow, currentweapon, &s);
+    show_icon(hUI1, hUI1number, 0, &h1);
+    show_icon(hUI2, hUI2number, 0, &h2);
+    show_icon(vUI1, currentrow, vUI1number, &v1);
+    show_icon(vUI2, currentrow, vUI2number, &v2);
 }
 
 void weaponselector::InitCurrentWeaponAmmo(int amountAmmo) {
-    if (WeaponsAmmo.empty()) WeaponsAmmo.assign(Weapons.size(), 0);
-    if (currentweapon >= 0 && currentweapon < static_cast<int>(WeaponsAmmo.size()))
-        WeaponsAmmo[currentweapon] += amountAmmo;
+    InitWeaponAmmo(weaponInHand >= 0 ? weaponInHand : 0, amountAmmo);
 }
 
 void weaponselector::UpdateCurrentWeaponAmmo(int amountAmmo) {
-    if (currentweapon >= 0 && currentweapon < static_cast<int>(WeaponsAmmo.size()))
-        WeaponsAmmo[currentweapon] = amountAmmo;
+    UpdateWeaponAmmo(weaponInHand >= 0 ? weaponInHand : 0, amountAmmo);
+}
+
+void weaponselector::InitWeaponAmmo(int weaponNumber, int amountAmmo) {
+    if (WeaponsAmmo.empty()) WeaponsAmmo.assign(Weapons.size(), 0);
+    if (weaponNumber >= 0 && weaponNumber < static_cast<int>(WeaponsAmmo.size()))
+        WeaponsAmmo[weaponNumber] += amountAmmo;
+}
+
+void weaponselector::UpdateWeaponAmmo(int weaponNumber, int amountAmmo) {
+    if (weaponNumber >= 0 && weaponNumber < static_cast<int>(WeaponsAmmo.size()))
+        WeaponsAmmo[weaponNumber] = amountAmmo;
+}
+
+int weaponselector::WeaponAmmo(int weaponNumber) const {
+    if (weaponNumber < 0 || weaponNumber >= static_cast<int>(WeaponsAmmo.size())) return -1;
+    return WeaponsAmmo[weaponNumber];
+}
+
+int weaponselector::WeaponNumberOf(const engine::GameObject& object) const {
+    for (const engine::Transform* t = &object.transform(); t; t = t->parent())
+        for (size_t i = 0; i < Weapons.size(); ++i)
+            if (Weapons[i] == t) return static_cast<int>(i);
+    return -1;
+}
+
+void weaponselector::GiveWeapon(int weaponNumber) {
+    if (weaponNumber < 0) return;
+    if (weaponNumber >= static_cast<int>(HaveWeapons.size())) HaveWeapons.resize(weaponNumber + 1, false);
+    HaveWeapons[weaponNumber] = true;
+}
+
+bool weaponselector::Owns(int weaponNumber) const {
+    return weaponNumber >= 0 && weaponNumber < static_cast<int>(HaveWeapons.size()) &&
+           HaveWeapons[weaponNumber] && weapon(weaponNumber);
 }
 
 void weaponselector::PickAmmo(int weaponNumber, int amountAmmo) {
     if (weaponNumber < 0 || weaponNumber >= static_cast<int>(WeaponsAmmo.size())) return;
     WeaponsAmmo[weaponNumber] += amountAmmo;
-    if (weaponNumber != currentweapon) return;
+    if (weaponNumber != weaponInHand) return;  // a weapon takes its reserve up again when drawn
     if (engine::GameObject* w = weapon(weaponNumber))
-        w->broadcast_message("pickAmmo", WeaponsAmmo[weaponNumber], true);
+        if (w->active_self()) w->broadcast_message("pickAmmo", WeaponsAmmo[weaponNumber], true);
 }
 
 void weaponselector::playSwithSound() {
@@ -302,54 +411,92 @@ void weaponselector::showAIM(bool show) {
     if (engine::alive(AIM)) AIM->set_active(show);
 }
 
+// The level's four operations hand the weapon over (it is owned from then on) and go through the
+// same switch as the grid: whatever is out goes first. An open grid closes without a choice.
 void weaponselector::TorchLightOn() {
-    start_hide(1);
-    start_select(0);
+    close_grid_quietly();
+    GiveWeapon(0);
+    select(0);
 }
 
 void weaponselector::TorchLightOff() {
-    start_hide(0);
+    close_grid_quietly();
+    put_away(0);
 }
 
 void weaponselector::ShotGunOn() {
-    start_hide(0);
-    start_select(1);
+    close_grid_quietly();
+    GiveWeapon(1);
+    select(1);
 }
 
 void weaponselector::ShotGunOff() {
-    start_hide(1);
+    close_grid_quietly();
+    put_away(1);
 }
 
-void weaponselector::start_hide(int index) {
-    start_routine("hidecurrentWeapon", hidecurrentWeapon(index));
-}
-
-void weaponselector::start_select(int index) {
-    start_routine("selectWeapon", selectWeapon(index));
-}
-
-engine::Routine weaponselector::hidecurrentWeapon(int index) {
-    if (engine::GameObject* w = weapon(index)) w->broadcast_message("doRetract");
-    co_await engine::wait_seconds(kHideWait);
-    if (engine::GameObject* w = weapon(index)) w->set_active(false);
-    oldhideweapons = hideweapons;
-}
-
-engine::Routine weaponselector::unhidecurrentWeapon(int index) {
-    co_await engine::wait_seconds(kHideWait);
-    if (engine::GameObject* w = weapon(index)) {
-        w->set_active(true);
-        w->broadcast_message("doNormal");
+void weaponselector::select(int index) {
+    if (!weapon(index)) return;
+    fit_lists();
+    // On a ladder the choice waits for the top.
+    if (hideweapons && oldhideweapons) {
+        before_ladder_ = index;
+        return;
     }
-    oldhideweapons = hideweapons;
+    // Already out and staying out: nothing to do.
+    if (index == weaponInHand && weapon(index)->active_self() && !retracting_[index] &&
+        !is_routine_running("switchWeapon"))
+        return;
+    start_switch(index, kHideWait, kSelectWait);
 }
 
-engine::Routine weaponselector::selectWeapon(int index) {
-    if (engine::GameObject* w = weapon(previousWeapon)) w->broadcast_message("doRetract");
-    co_await engine::wait_seconds(kSelectWait);
-    if (engine::GameObject* w = weapon(previousWeapon)) w->set_active(false);
-    if (engine::GameObject* w = weapon(index)) {
-        w->set_active(true);
-        w->broadcast_message("doNormal");
+void weaponselector::put_away() {
+    start_switch(-1, kHideWait, kHideWait);
+}
+
+void weaponselector::put_away(int index) {
+    if (hideweapons && oldhideweapons && before_ladder_ == index) before_ladder_ = -1;
+    if (index == weaponInHand) put_away();
+}
+
+void weaponselector::fit_lists() {
+    // A switch asked for before the first frame, or after weapons were added, finds room.
+    if (retracting_.size() < Weapons.size()) retracting_.resize(Weapons.size(), false);
+    if (magazines_.size() < Weapons.size()) magazines_.resize(Weapons.size(), -1);
+}
+
+void weaponselector::start_switch(int index, float away, float up) {
+    fit_lists();
+    if (trigger_pulled()) trigger_spent_ = true;
+    stop_routine("switchWeapon");
+    if (valid(weaponInHand) && weaponInHand != index) previousWeapon = weaponInHand;
+    weaponInHand = index;
+    start_routine("switchWeapon", switchWeapon(index, away, up));
+}
+
+engine::Routine weaponselector::switchWeapon(int index, float away, float up) {
+    // Everything out but a chosen weapon that stays up is put away.
+    bool any = false;
+    for (size_t i = 0; i < retracting_.size(); ++i) {
+        engine::GameObject* w = weapon(static_cast<int>(i));
+        if (!w || !w->active_self()) continue;
+        if (static_cast<int>(i) == index && !retracting_[i]) continue;
+        if (!retracting_[i]) w->broadcast_message("doRetract");
+        retracting_[i] = true;
+        any = true;
     }
+    if (any) co_await engine::wait_seconds(away);
+    for (size_t i = 0; i < retracting_.size(); ++i) {
+        if (!retracting_[i]) continue;
+        retracting_[i] = false;
+        if (engine::GameObject* w = weapon(static_cast<int>(i))) w->set_active(false);
+    }
+    if (index < 0) co_return;
+    engine::GameObject* next = weapon(index);
+    if (!next || next->active_self()) co_return;
+    if (up > (any ? away : 0.0f)) co_await engine::wait_seconds(up - (any ? away : 0.0f));
+    next = weapon(index);
+    if (!next) co_return;
+    next->set_active(true);
+    next->broadcast_message("doNormal");
 }
