@@ -275,6 +275,170 @@ void HeavyPistol(Pen& p) {
     for (int i = 0; i < 4; ++i) p.box(64 + 5 * i, 7.5, 1, 2, kBlack, 0.4);  // slide vents
 }
 
+const double kPi = 3.14159265358979323846;
+
+// A bow's limb: a bulging arc from (cx, top) to (cx, bottom), bending `bulge` pixels to the left at its
+// middle, laid down as short bars. The string joins the tips.
+void BowLimb(Pen& p, double cx, double top, double bottom, double bulge, double r, Rgba col) {
+    const int n = 12;
+    for (int i = 0; i < n; ++i) {
+        const double t0 = static_cast<double>(i) / n, t1 = static_cast<double>(i + 1) / n;
+        const double x0 = cx - bulge * std::sin(t0 * kPi), x1 = cx - bulge * std::sin(t1 * kPi);
+        p.bar(x0, top + (bottom - top) * t0, x1, top + (bottom - top) * t1, r, col);
+    }
+}
+
+void Bow(Pen& p) {
+    p.bar(74, 7, 74, 43, 0.6, kMetal);  // string
+    p.bar(36, 25, 92, 25, 1, kWood);    // arrow, nocked
+    p.poly({{92, 21}, {100, 25}, {92, 29}}, kMetal);
+    p.poly({{36, 25}, {42, 22}, {44, 25}}, kOrange);
+    BowLimb(p, 74, 7, 43, 22, 2.2, kWood);
+    p.box(53, 25, 2.5, 4, kDark, 1);  // grip
+}
+
+void Crossbow(Pen& p) {
+    p.poly({{8, 22}, {40, 20}, {40, 28}, {10, 34}}, kWood);  // stock
+    p.box(66, 24, 28, 3, kWood, 1.5);                        // tiller
+    p.bar(86, 8, 92, 24, 2, kDark);                          // the cross limb, seen edge on
+    p.bar(92, 24, 86, 40, 2, kDark);
+    p.bar(86, 8, 60, 24, 0.6, kMetal);  // string, drawn back to the latch
+    p.bar(60, 24, 86, 40, 0.6, kMetal);
+    p.bar(60, 21, 104, 21, 1, kMetal);  // the loaded bolt
+    p.poly({{104, 18}, {110, 21}, {104, 24}}, kMetal);
+    p.bar(44, 28, 42, 36, 1.3, kDark);  // trigger
+    p.box(96, 24, 2, 4, kBlack, 0.5);   // stirrup
+}
+
+void Flamethrower(Pen& p) {
+    p.box(26, 22, 10, 16, kOrange, 5);  // fuel tank
+    p.box(26, 10, 6, 2, kDark, 1);
+    p.box(26, 22, 10, 1.2, kDark, 0.4);
+    p.bar(34, 34, 48, 30, 1.8, kBlack);  // hose
+    p.box(72, 22, 26, 3.5, kDark, 1.5);  // lance
+    p.box(56, 28, 5, 3, kDark, 1);
+    p.bar(52, 28, 50, 38, 3, kBlack);
+    p.box(98, 22, 3, 5, kMetal, 1);  // nozzle
+    p.poly({{101, 19}, {112, 14}, {124, 20}, {124, 24}, {112, 30}, {101, 25}}, Rgba{1.0, 0.6, 0.15, 0.8});
+    p.poly({{101, 20.5}, {110, 18}, {118, 22}, {110, 26}, {101, 23.5}}, Rgba{1.0, 0.92, 0.5, 0.9});
+}
+
+void Molotov(Pen& p) {
+    const Rgba bottle{0.3, 0.6, 0.3, 0.9};
+    p.box(64, 31, 12, 12, bottle, 5);                      // body
+    p.box(64, 17, 4, 5, bottle, 1.5);                      // neck
+    p.box(64, 34, 9, 6, Rgba{0.85, 0.55, 0.2, 0.7}, 3);    // the fuel inside
+    p.box(60, 28, 1.5, 7, Rgba{1, 1, 1, 0.35}, 0.7);       // shine
+    p.bar(64, 12, 72, 6, 2.2, Rgba{0.92, 0.88, 0.78, 1});  // rag
+    p.bar(64, 12, 58, 8, 1.6, Rgba{0.92, 0.88, 0.78, 1});
+    p.poly({{70, 8}, {76, 3}, {82, 6}, {78, 11}}, kOrange);  // flame
+    p.disc(77, 7, 2, Rgba{1.0, 0.92, 0.5, 1});
+}
+
+void BaseballBat(Pen& p) {
+    p.poly({{28, 26}, {104, 17}, {112, 20}, {112, 30}, {104, 33}, {28, 28}}, kWood);
+    p.disc(106, 25, 7.5, kWood);
+    p.box(30, 27, 12, 2.5, kBlack, 1.2);  // taped handle
+    p.disc(16, 27, 3.5, kWood);           // knob
+    p.bar(16, 27, 20, 27, 2, kWood);
+}
+
+void Knife(Pen& p) {
+    p.box(36, 26, 16, 4, kBlack, 2);  // handle
+    for (double x : {28.0, 36.0, 44.0}) p.disc(x, 26, 1, kMetal);
+    p.box(54, 26, 2, 7, kDark, 1);                                         // guard
+    p.poly({{56, 22}, {100, 22}, {112, 24}, {96, 30}, {56, 30}}, kMetal);  // blade
+    p.bar(58, 23.5, 100, 23.5, 0.5, kDark);                                // spine edge
+}
+
+void Chainsaw(Pen& p) {
+    p.box(38, 24, 18, 11, kOrange, 4);  // motor body
+    p.box(38, 24, 8, 6, kDark, 2);
+    p.bar(20, 12, 40, 12, 2.2, kBlack);  // top handle
+    p.bar(20, 12, 20, 20, 2.2, kBlack);
+    p.box(87, 25, 31, 5, kMetal, 5);  // the guide bar
+    for (int i = 0; i < 12; ++i) {    // teeth along both edges
+        const double x = 60 + 5 * i;
+        p.poly({{x, 20}, {x + 2, 17}, {x + 4, 20}}, kDark);
+        p.poly({{x + 4, 30}, {x + 2, 33}, {x, 30}}, kDark);
+    }
+    p.box(87, 25, 27, 1, kDark, 0.5);
+}
+
+void Rpg(Pen& p) {
+    p.box(56, 24, 44, 3.5, Rgba{0.36, 0.46, 0.24, 1}, 1.5);  // launch tube
+    p.box(14, 24, 3, 5, kDark, 1);                           // rear flare
+    p.bar(44, 28, 42, 38, 3, kBlack);
+    p.bar(66, 28, 64, 38, 3, kBlack);
+    p.box(54, 17, 5, 3, kDark, 1);  // sight
+    p.poly({{100, 18}, {108, 15}, {116, 18}, {124, 24}, {116, 30}, {108, 33}, {100, 30}},
+           Rgba{0.36, 0.46, 0.24, 1});  // warhead
+    p.box(102, 24, 2, 7, kDark, 0.5);
+    p.disc(123, 24, 1.5, kMetal);
+}
+
+void Pulser(Pen& p) {
+    const Rgba glow{0.4, 0.95, 1.0, 1};
+    p.poly({{30, 16}, {44, 16}, {38, 38}, {26, 38}}, kDark);             // grip
+    p.box(62, 19, 28, 7, kSteelBlue, 4);                                 // body
+    for (int i = 0; i < 4; ++i) p.ring(70 + 8 * i, 19, 4.5, 2, kBrass);  // coils
+    p.box(88, 19, 24, 1.5, glow, 0.7);
+    p.disc(116, 19, 4, glow);  // emitter
+    p.disc(116, 19, 2, Rgba{1, 1, 1, 1});
+    p.box(50, 13, 8, 1.5, glow, 0.7);
+}
+
+// A single-shot slug gun with its drum, `s` times the size of the long one; (ox, oy) is the left end of
+// its frame's middle line.
+void SlugGun(Pen& p, double ox, double oy, double s) {
+    p.poly(
+        {{ox + 6 * s, oy + 4 * s}, {ox + 18 * s, oy + 4 * s}, {ox + 12 * s, oy + 22 * s}, {ox, oy + 22 * s}},
+        kBlack);                                                      // grip
+    p.ring(ox + 24 * s, oy + 9 * s, 4 * s, 1.8 * s, kDark);           // guard
+    p.box(ox + 16 * s, oy, 14 * s, 7 * s, kDark, 2 * s);              // frame
+    p.box(ox + 50 * s, oy - 1 * s, 22 * s, 4.5 * s, kDark, 1.5 * s);  // thick barrel
+    p.box(ox + 71 * s, oy - 1 * s, 2 * s, 3 * s, kBlack, 0.5);        // bore
+    p.disc(ox + 20 * s, oy, 7 * s, kMetal);                           // drum
+    p.disc(ox + 20 * s, oy, 2.5 * s, kBlack);
+}
+
+void Slugger(Pen& p) {
+    p.poly({{6, 14}, {32, 16}, {32, 26}, {8, 30}}, kBlack);  // stock
+    SlugGun(p, 28, 20, 1.15);
+}
+
+void SlugPistol(Pen& p) {
+    SlugGun(p, 34, 18, 1.0);
+}
+
+void Remoter(Pen& p) {
+    p.bar(72, 10, 92, 2, 1, kMetal);  // antenna
+    p.disc(92, 2.5, 2, kMetal);
+    p.box(64, 28, 16, 14, kDark, 3);  // the box
+    p.box(64, 28, 12, 10, kBlack, 2);
+    p.disc(58, 24, 4, Rgba{0.9, 0.15, 0.12, 1});  // button
+    p.disc(70, 34, 2, kGlass);
+    p.box(71, 23, 4, 1.5, kOrange, 0.5);
+    p.box(72, 13, 2.5, 3, kMetal, 1);
+}
+
+void Longbow(Pen& p) {
+    p.bar(78, 3, 78, 46, 0.6, kMetal);
+    p.bar(26, 25, 104, 25, 1, kWood);
+    p.poly({{104, 21}, {112, 25}, {104, 29}}, kMetal);
+    p.poly({{26, 25}, {32, 22}, {34, 25}}, kOrange);
+    BowLimb(p, 78, 3, 46, 18, 2.4, Rgba{0.52, 0.32, 0.18, 1});
+    p.box(61, 25, 2.5, 4.5, kDark, 1);
+}
+
+void Cleaver(Pen& p) {
+    p.box(30, 28, 14, 4, kWood, 2);  // handle
+    for (double x : {24.0, 36.0}) p.disc(x, 28, 1.1, kMetal);
+    p.poly({{46, 12}, {104, 12}, {104, 40}, {50, 40}, {46, 32}}, kMetal);  // the wide blade
+    p.box(75, 40, 29, 1, Rgba{0.95, 0.96, 1.0, 1}, 0.5);                   // edge
+    p.ring(96, 18, 3, 1.5, kDark);                                         // hanging hole
+}
+
 struct WeaponIcon {
     int slot;          // arsenal slot and index in the grid's icon list
     const char* name;  // shown under the picture
@@ -302,6 +466,20 @@ const WeaponIcon kIcons[] = {
     {16, "MACHINE PISTOL", MachinePistol},
     {17, "HUNTING RIFLE", HuntingRifle},
     {18, "HEAVY PISTOL", HeavyPistol},
+    {19, "BOW", Bow},
+    {20, "CROSSBOW", Crossbow},
+    {21, "FLAMER", Flamethrower},
+    {22, "MOLOTOV", Molotov},
+    {23, "BAT", BaseballBat},
+    {24, "KNIFE", Knife},
+    {25, "CHAINSAW", Chainsaw},
+    {26, "RPG", Rpg},
+    {27, "PULSER", Pulser},
+    {28, "SLUGGER", Slugger},
+    {29, "REMOTE", Remoter},
+    {30, "LONGBOW", Longbow},
+    {31, "CLEAVER", Cleaver},
+    {32, "SLUGPISTOL", SlugPistol},
 };
 
 // The grid's row of each slot, for the plate's tint (the rows of the weapon selector).
