@@ -1,6 +1,7 @@
 #include "app/runreplayer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -80,9 +81,10 @@ RunReplayer::~RunReplayer() {
 }
 
 const std::string* RunReplayer::file(const std::string& name) const {
-    const auto& files = rec_.header["files"];
-    if (!files.is_object() || !files.contains(name) || !files[name].is_string()) return nullptr;
-    return files[name].get_ptr<const std::string*>();
+    const auto files = rec_.header.find("files");
+    if (files == rec_.header.end() || !files->is_object()) return nullptr;
+    const auto f = files->find(name);
+    return f == files->end() ? nullptr : f->get_ptr<const std::string*>();
 }
 
 engine::Status RunReplayer::prepare(const Options& replay, Options* run) {
@@ -108,7 +110,9 @@ engine::Status RunReplayer::prepare(const Options& replay, Options* run) {
     const auto& prefs = rec_.header["prefs"];
     if (prefs.is_object())
         for (const auto& [key, value] : prefs.items())
-            if (value.is_number_integer()) engine::Prefs::set_int(key, value.get<int32_t>());
+            if (value.is_number_integer() && value.get<int64_t>() >= INT32_MIN &&
+                value.get<int64_t>() <= INT32_MAX)
+                engine::Prefs::set_int(key, static_cast<int32_t>(value.get<int64_t>()));
     engine::Prefs::close();
     if (const std::string* cache = file("settings-cache.json"))
         if (!write_file(data_dir_ / engine::RemoteConfig::kCacheFile, *cache))

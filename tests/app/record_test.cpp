@@ -151,6 +151,20 @@ TEST_F(Recordings, DamagedForeignAndMisusedRecordingsAreRefusedWithOneLine) {
     }
 }
 
+TEST_F(Recordings, AHeaderWithoutItsFilesOrWithKeysOutOfRangeIsNoCrash) {
+    const fs::path rec = record();
+    engine::Recording odd = decoded(rec);
+    odd.header.erase("files");
+    odd.header["prefs"] = {{"MenuSound", 5000000000LL}, {"Quality", "high"}, {"Vibration", -7}};
+    auto r = replay(dir_.write("odd.rec", odd.encode()));
+    // Without its kept script the replay reads the script's path, which this test removed first.
+    EXPECT_TRUE(r.status == 0 || r.status == 2 || r.status == 3) << r.status << " " << r.err;
+    fs::remove_all(dir_.path() / "in");
+    r = replay(dir_.path() / "odd.rec");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("walk.script"), std::string::npos) << r.err;
+}
+
 TEST_F(Recordings, ACutShortRecordingPlaysAsFarAsItGoes) {
     const fs::path rec = record();
     const std::string bytes = read_file(rec);
