@@ -70,56 +70,110 @@ struct Event {
     size_t first = 0, count = 0;  // its points in the touches
 };
 
-// This step's contact points that count as touches, in pair order.
-std::vector<Touch> collect_touches(PhysicsWorld::Impl& im) {
-    std::vector<Touch> touches;
+// The touches among one manifold's contact points, appended to `touches`.
+void touches_of(PhysicsWorld::Impl& im, btPersistentManifold& m, std::vector<Touch>& touches) {
+    for (int j = 0; j < m.getNumContacts(); ++j) {
+        const btManifoldPoint& p = m.getContactPoint(j);
+        ColliderRec* r0 = im.rec_of(m.getBody0(), p.m_index0);
+        ColliderRec* r1 = im.rec_of(m.getBody1(), p.m_index1);
+        if (!r0 || !r1 || r0 == r1) continue;
+        // Parts of one body, or a mover and what it carries, do not touch each other.
+        if (r0->body && r0->body == r1->body) continue;
+        if (carried_by_mover(*r0, *r1) || carried_by_mover(*r1, *r0)) continue;
+        bool trigger = r0->trigger || r1->trigger;
+        if (p.getDistance() > (trigger ? 0.0f : kContactOffset)) continue;
+        if (!trigger && !is_moving_body(*r0) && !is_moving_body(*r1)) continue;
+        Touch t;
+        Vec3 normal = to_vec(p.m_normalWorldOnB);  // towards body 0
+        bool swap = r1->order < r0->order;
+        if (swap) {
+            std::swap(r0, r1);
+            normal = -normal;
+        }
+        t.pair = Pair{r0->order, r1->order, r0->collider, r1->collider, trigger};
+        t.point.point = to_vec((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
+        t.point.normal = normal;
+        t.point.separation = p.getDistance();
+        t.point.this_collider = r0->collider;
+        t.point.other_collider = r1->collider;
+        touches.push_back(t);
+    }
+}
+
+// Asleep when the step began and still asleep: nothing in the step touched its manifolds. Static
+// colliders are never woken; bodies note whether they were awake before the step.
+bool stayed_asleep(const btCollisionObject* o) {
+    if (o->isActive()) return false;
+    if (o->getUserIndex() == kTagBody)
+        return !static_cast<const BodyRec*>(o->getUserPointer())->active_before;
+    return true;
+}
+
+void sort_unique(std::vector<Pair>& pairs) {
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end(),
+                            [](const Pair& x, const Pair& y) { return !(x < y) && !(y < x); }),
+                pairs.end());
+}
+
+// This step's touches in pair order, from the manifolds the step worked on; and, sorted, the pairs
+// of the manifolds it left alone (`kept`), taken from what was noted when they fell asleep.
+void collect_touches(PhysicsWorld::Impl& im, std::vector<Touch>& touches, std::vector<Pair>& kept) {
+    const uint64_t pass = ++im.report_pass;
+    size_t used = 0;
     int n = im.dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = im.dispatcher.getManifoldByIndexInternal(i);
-        for (int j = 0; j < m->getNumContacts(); ++j) {
-            const btManifoldPoint& p = m->getContactPoint(j);
-            ColliderRec* r0 = im.rec_of(m->getBody0(), p.m_index0);
-            ColliderRec* r1 = im.rec_of(m->getBody1(), p.m_index1);
-            if (!r0 || !r1 || r0 == r1) continue;
-            // Parts of one body, or a mover and what it carries, do not touch each other.
-            if (r0->body && r0->body == r1->body) continue;
-            if (carried_by_mover(*r0, *r1) || carried_by_mover(*r1, *r0)) continue;
-            bool trigger = r0->trigger || r1->trigger;
-            if (p.getDistance() > (trigger ? 0.0f : kContactOffset)) continue;
-            if (!trigger && !is_moving_body(*r0) && !is_moving_body(*r1)) continue;
-            Touch t;
-            Vec3 normal = to_vec(p.m_normalWorldOnB);  // towards body 0
-            bool swap = r1->order < r0->order;
-            if (swap) {
-                std::swap(r0, r1);
-                normal = -normal;
+        const bool asleep = stayed_asleep(m->getBody0()) && stayed_asleep(m->getBody1());
+        if (asleep) {
+            auto it = im.kept_manifolds.find(m);
+            if (it != im.kept_manifolds.end() && it->second.body0 == m->getBody0() &&
+                it->second.body1 == m->getBody1()) {
+                it->second.pass = pass;
+                ++used;
+                kept.insert(kept.end(), it->second.pairs.begin(), it->second.pairs.end());
+                continue;
             }
-            t.pair = Pair{r0->order, r1->order, r0->collider, r1->collider, trigger};
-            t.point.point = to_vec((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
-            t.point.normal = normal;
-            t.point.separation = p.getDistance();
-            t.point.this_collider = r0->collider;
-            t.point.other_collider = r1->collider;
-            touches.push_back(t);
         }
+        size_t first = touches.size();
+        touches_of(im, *m, touches);
+        if (!asleep) continue;
+        KeptManifold& k = im.kept_manifolds[m];
+        k.body0 = m->getBody0();
+        k.body1 = m->getBody1();
+        k.pass = pass;
+        k.pairs.clear();
+        for (size_t t = first; t < touches.size(); ++t) k.pairs.push_back(touches[t].pair);
+        sort_unique(k.pairs);
+        ++used;
     }
+    // Forget the manifolds that woke up or went.
+    if (used != im.kept_manifolds.size())
+        std::erase_if(im.kept_manifolds, [pass](const auto& e) { return e.second.pass != pass; });
     std::stable_sort(touches.begin(), touches.end(),
                      [](const Touch& x, const Touch& y) { return x.pair < y.pair; });
-    return touches;
+    sort_unique(kept);
 }
 
-// This step's pairs against the last step's (`pairs`, which becomes this step's): enter for a new
-// pair, stay and exit for trigger pairs, in pair order.
-std::vector<Event> diff_pairs(const std::vector<Touch>& touches, std::vector<Pair>& pairs) {
+// This step's pairs (the touches' and the kept ones) against the last step's (`pairs`, which
+// becomes this step's): enter for a new pair, stay and exit for trigger pairs, in pair order.
+std::vector<Event> diff_pairs(const std::vector<Touch>& touches, const std::vector<Pair>& kept,
+                              std::vector<Pair>& pairs) {
     std::vector<Pair> now;
+    now.reserve(pairs.size() + 8);
     std::vector<Event> events;
-    size_t oi = 0;
-    for (size_t i = 0; i < touches.size();) {
+    size_t oi = 0, ki = 0;
+    for (size_t i = 0; i < touches.size() || ki < kept.size();) {
+        const bool from_touches = i < touches.size() && (ki == kept.size() || !(kept[ki] < touches[i].pair));
         size_t j = i;
-        while (j < touches.size() && !(touches[i].pair < touches[j].pair) &&
-               !(touches[j].pair < touches[i].pair))
-            ++j;
-        const Pair& p = touches[i].pair;
+        Pair p;
+        if (from_touches) {
+            p = touches[i].pair;
+            while (j < touches.size() && !(p < touches[j].pair) && !(touches[j].pair < p)) ++j;
+            if (ki < kept.size() && !(p < kept[ki])) ++ki;  // the same pair kept as well
+        } else {
+            p = kept[ki++];
+        }
         while (oi < pairs.size() && pairs[oi] < p) {
             if (pairs[oi].trigger) events.push_back({Event::Exit, pairs[oi]});
             ++oi;
@@ -180,8 +234,10 @@ void report_collision(const Event& e, const std::vector<Touch>& touches, Valid&&
 }  // namespace
 
 void PhysicsWorld::Impl::collect_and_report() {
-    std::vector<Touch> touches = collect_touches(*this);
-    std::vector<Event> events = diff_pairs(touches, pairs);
+    std::vector<Touch> touches;
+    std::vector<Pair> kept;
+    collect_touches(*this, touches, kept);
+    std::vector<Event> events = diff_pairs(touches, kept, pairs);
     if (suppress_callbacks) return;
 
     auto present = [this](const Pair& p) { return std::binary_search(pairs.begin(), pairs.end(), p); };

@@ -3,6 +3,7 @@
 // made from them after each step (engine/physics/contactreport.cpp).
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/physics/physics.h"
 
@@ -22,6 +23,15 @@ struct Pair {
     Collider* b = nullptr;
     bool trigger = false;
     bool operator<(const Pair& o) const { return ka != o.ka ? ka < o.ka : kb < o.kb; }
+};
+
+// The pairs of a contact manifold whose two sides stayed asleep through a step. Bullet leaves such
+// a manifold as it was, so its pairs are taken from here instead of from its points again.
+struct KeptManifold {
+    const void* body0 = nullptr;
+    const void* body1 = nullptr;
+    std::vector<Pair> pairs;  // sorted, each once
+    uint64_t pass = 0;        // the last report that used it
 };
 
 // One contact point of a pair in this step.

@@ -43,12 +43,14 @@ btTransform to_bt(const ShapePose& p) {
 }  // namespace detail
 
 PhysicsWorld::Impl::Impl() {
+    ++live_worlds;
     world.setGravity(btVector3(0, -9.81f, 0));
     // Static colliders sleep; the world updates their boxes only when they move.
     world.setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::Impl::~Impl() {
+    --live_worlds;
     for (auto& r : colliders) {
         if (!r->object) continue;
         if (auto* rb = btRigidBody::upcast(r->object.get()))

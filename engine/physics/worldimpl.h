@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/guarded.h"
@@ -92,10 +93,25 @@ struct PhysicsWorld::Impl {
     void ensure_built();
 
     // Transforms (worldstep.cpp).
+    struct Watched {
+        std::vector<detail::BodyRec*> bodies;
+        std::vector<detail::ColliderRec*> colliders;
+    };
+    std::unordered_map<const Transform*, Watched> watched;  // the records at each watched transform
+    uint64_t sync_pass = 0;
+    static inline int live_worlds = 0;
+    void watch(Transform& t, detail::BodyRec* b, detail::ColliderRec* r);
+    void unwatch(Transform& t, detail::BodyRec* b, detail::ColliderRec* r);
+    void changed_records(std::vector<detail::BodyRec*>& bodies, std::vector<detail::ColliderRec*>& colliders);
+    void sync_body(detail::BodyRec& b);
+    void sync_controller(detail::ColliderRec& r);
+    void sync_collider(detail::ColliderRec& r);
     void sync();
     void write_back();
 
     // Contacts (contactreport.cpp).
+    std::unordered_map<const btPersistentManifold*, detail::KeptManifold> kept_manifolds;
+    uint64_t report_pass = 0;
     void remove_pairs_of(Collider& c);
     void collect_and_report();
 

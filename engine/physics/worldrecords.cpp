@@ -288,6 +288,7 @@ void PhysicsWorld::add_collider(Collider& c) {
     im.attach(r);
     c.rec_ = &r;
     c.world_ = this;
+    im.watch(c.transform(), nullptr, &r);
     im.colliders.push_back(std::move(rec));
 }
 
@@ -296,6 +297,7 @@ void PhysicsWorld::remove_collider(Collider& c) {
     if (!r) return;
     Impl& im = *impl_;
     im.detach(*r);
+    im.unwatch(c.transform(), nullptr, r);
     c.rec_ = nullptr;
     c.world_ = nullptr;
     auto it = std::find_if(im.colliders.begin(), im.colliders.end(), [&](auto& p) { return p.get() == r; });
@@ -323,6 +325,7 @@ void PhysicsWorld::add_body(Rigidbody& rb) {
     BodyRec& b = *rec;
     b.rb = &rb;
     b.order = rb.id();
+    b.serial = im.next_serial++;
     b.empty = std::make_unique<btEmptyShape>();
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, b.empty.get());
     b.body = std::make_unique<btRigidBody>(info);
@@ -332,6 +335,7 @@ void PhysicsWorld::add_body(Rigidbody& rb) {
     b.body->setAngularVelocity(to_bt(rb.angular_velocity_));
     rb.rec_ = &b;
     rb.world_ = this;
+    im.watch(rb.transform(), &b, nullptr);
     im.bodies.push_back(std::move(rec));
     b.dirty = true;
     im.any_dirty = true;
@@ -351,6 +355,7 @@ void PhysicsWorld::remove_body(Rigidbody& rb) {
         im.world.removeRigidBody(b->body.get());
         b->in_world = false;
     }
+    im.unwatch(rb.transform(), b, nullptr);
     rb.rec_ = nullptr;
     rb.world_ = nullptr;
     for (ColliderRec* m : std::vector<ColliderRec*>(b->members)) im.resolve_owner(*m, &rb);

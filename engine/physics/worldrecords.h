@@ -41,12 +41,14 @@ struct ColliderRec {
     uint64_t synced_version = 0;
     math::Vec3 synced_scale{1.0f};
     int group = 0;
-    GridEntry grid;  // of its own object
+    GridEntry grid;          // of its own object
+    uint64_t sync_pass = 0;  // the last transform sync that listed it
 };
 
 struct BodyRec {
     Rigidbody* rb = nullptr;
     uint64_t order = 0;
+    uint64_t serial = 0;  // order of joining the world
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btEmptyShape> empty;
     std::unique_ptr<btRigidBody> body;
@@ -57,7 +59,9 @@ struct BodyRec {
     uint64_t synced_version = 0;
     math::Vec3 synced_scale{1.0f};
     btVector3 pre_velocity{0, 0, 0};
+    bool active_before = true;  // awake when the last step began
     GridEntry grid;
+    uint64_t sync_pass = 0;
 };
 
 }  // namespace engine::detail
