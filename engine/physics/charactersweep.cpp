@@ -1,5 +1,6 @@
 #include "engine/physics/charactersweep.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/geometry.h"
@@ -192,6 +193,37 @@ Vec3 PhysicsWorld::Impl::penetration(const ColliderRec& self, const btConvexShap
     });
     if (cb.deepest > -1e-4f) return Vec3(0.0f);
     return to_vec(cb.normal) * static_cast<float>(-cb.deepest);
+}
+
+bool PhysicsWorld::Impl::known_clear(const ColliderRec& self, Vec3 at) const {
+    return self.clear && self.clear_at == at && self.clear_hierarchy == GameObject::hierarchy_version();
+}
+
+void PhysicsWorld::Impl::note_clear(ColliderRec& self, const btConvexShape& shape, Vec3 at) {
+    btVector3 mn, mx;
+    shape.getAabb(btTransform(btQuaternion::getIdentity(), to_bt(at)), mn, mx);
+    if (!self.clear) clear_movers.push_back(&self);
+    self.clear = true;
+    self.clear_at = at;
+    self.clear_lo = to_vec(mn);
+    self.clear_hi = to_vec(mx);
+    self.clear_hierarchy = GameObject::hierarchy_version();
+}
+
+void PhysicsWorld::Impl::forget_clear(ColliderRec& self) {
+    if (!self.clear) return;
+    self.clear = false;
+    clear_movers.erase(std::remove(clear_movers.begin(), clear_movers.end(), &self), clear_movers.end());
+}
+
+void PhysicsWorld::Impl::disturb_clear(const GridEntry& placed, Vec3 lo, Vec3 hi) {
+    std::erase_if(clear_movers, [&](ColliderRec* r) {
+        if (&r->grid == &placed) return false;
+        bool overlaps = lo.x <= r->clear_hi.x && hi.x >= r->clear_lo.x && lo.y <= r->clear_hi.y &&
+                        hi.y >= r->clear_lo.y && lo.z <= r->clear_hi.z && hi.z >= r->clear_lo.z;
+        if (overlaps) r->clear = false;
+        return overlaps;
+    });
 }
 
 void PhysicsWorld::Impl::place_controller(ColliderRec& r, Vec3 centre) {

@@ -93,6 +93,7 @@ void PhysicsWorld::Impl::grid_put(GridEntry& e, const btCollisionObject& o) {
     btVector3 mn, mx;
     o.getCollisionShape()->getAabb(o.getWorldTransform(), mn, mx);
     e.object = &o;
+    if (!clear_movers.empty()) disturb_clear(e, to_vec(mn), to_vec(mx));
     if (e.in_grid)
         grid.update(e, to_vec(mn), to_vec(mx));
     else

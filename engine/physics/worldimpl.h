@@ -121,6 +121,14 @@ struct PhysicsWorld::Impl {
     // Deepest penetration of the capsule at `at` into solid colliders (push-out vector, or zero).
     math::Vec3 penetration(const detail::ColliderRec& self, const btConvexShape& shape, math::Vec3 at);
     void place_controller(detail::ColliderRec& r, math::Vec3 centre);
+    // Whether the mover's capsule at `at` is known to overlap nothing solid (a test there found
+    // nothing, and nothing solid was placed near it since); note_clear records such a test.
+    bool known_clear(const detail::ColliderRec& self, math::Vec3 at) const;
+    void note_clear(detail::ColliderRec& self, const btConvexShape& shape, math::Vec3 at);
+    void forget_clear(detail::ColliderRec& self);
+    // A solid placed at lo..hi ends the clear tests whose box it overlaps (but `placed`'s own).
+    void disturb_clear(const detail::GridEntry& placed, math::Vec3 lo, math::Vec3 hi);
+    std::vector<detail::ColliderRec*> clear_movers;
     // A ray against solid colliders outside the mover's own hierarchy; `normal` of the nearest hit.
     bool solid_ray(const detail::ColliderRec& self, math::Vec3 origin, math::Vec3 dir, float length,
                    math::Vec3* normal);

@@ -150,6 +150,7 @@ void PhysicsWorld::Impl::attach(ColliderRec& r) {
 }
 
 void PhysicsWorld::Impl::detach(ColliderRec& r) {
+    forget_clear(r);
     grid.remove(r.grid);
     if (r.object) {
         if (r.kind == RecKind::Static && !r.trigger) wake_around(*r.object);

@@ -43,6 +43,12 @@ struct ColliderRec {
     int group = 0;
     GridEntry grid;          // of its own object
     uint64_t sync_pass = 0;  // the last transform sync that listed it
+    // A mover's last clear penetration test: the capsule at clear_at overlapped nothing solid in
+    // the box clear_lo..clear_hi. It holds until a solid is placed overlapping that box or the
+    // hierarchy changes (what counts as the mover's own may change).
+    bool clear = false;
+    math::Vec3 clear_at{0.0f}, clear_lo{0.0f}, clear_hi{0.0f};
+    uint64_t clear_hierarchy = 0;
 };
 
 struct BodyRec {
