@@ -5,6 +5,7 @@
 // sound sources, the pain flash fade).
 
 #include <benchmark/benchmark.h>
+#include <stdexcept>
 
 #include <memory>
 #include <set>
@@ -27,7 +28,8 @@ public:
         engine::Log::set_stderr_enabled(false);
         engine_ = std::make_unique<engine::Engine>();
         engine::InputConfig cfg;
-        engine::InputConfig::load_bundled(&cfg);
+        if (engine::Status s = engine::InputConfig::load_bundled(&cfg); !s)
+            throw std::runtime_error(s.message());
         input_ = engine_->add_system(std::make_unique<engine::InputSystem>(cfg));
         engine_->add_system(std::make_unique<engine::PhysicsWorld>());
         engine_->add_system(std::make_unique<engine::AnimationSystem>());

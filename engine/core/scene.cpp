@@ -575,7 +575,11 @@ std::unique_ptr<Template> AssetLoader<Template>::load(const std::filesystem::pat
     return t;
 }
 
-GameObject* instantiate(const Template* tpl, math::Vec3 position, math::Quat rotation, Transform* parent) {
+namespace {
+// Builds a template's copy under `parent` (or at the active scene's root), runs `place` on its
+// root before it is registered and activated, and returns it; null (logged) if it fails to build.
+template <class Place>
+GameObject* build_copy(const Template* tpl, Transform* parent, Place&& place) {
     if (!tpl) {
         Log::error("instantiate: no template");
         return nullptr;
@@ -592,33 +596,22 @@ GameObject* instantiate(const Template* tpl, math::Vec3 position, math::Quat rot
         if (root) e.lifecycle().destroy_now(*root);
         return nullptr;
     }
-    root->transform().set_position(position);
-    root->transform().set_rotation(rotation);
+    place(*root);
     b.register_created();
     e.lifecycle().activate_tree(*root);
     return root;
 }
+}  // namespace
+
+GameObject* instantiate(const Template* tpl, math::Vec3 position, math::Quat rotation, Transform* parent) {
+    return build_copy(tpl, parent, [&](GameObject& root) {
+        root.transform().set_position(position);
+        root.transform().set_rotation(rotation);
+    });
+}
 
 GameObject* instantiate(const Template* tpl, Transform* parent) {
-    if (!tpl) {
-        Log::error("instantiate: no template");
-        return nullptr;
-    }
-    Engine& e = Engine::get();
-    Scene* scene = parent ? parent->game_object().scene() : e.active_scene();
-    if (!scene) scene = &e.persistent_scene();
-    SceneBuilder b(*scene, true);
-    GameObject* root = nullptr;
-    Status s = b.build_template_root(*tpl, parent ? &parent->game_object() : nullptr, &root, 0);
-    if (s) s = b.apply_fields();
-    if (!s) {
-        Log::error("instantiate: " + s.message());
-        if (root) e.lifecycle().destroy_now(*root);
-        return nullptr;
-    }
-    b.register_created();
-    e.lifecycle().activate_tree(*root);
-    return root;
+    return build_copy(tpl, parent, [](GameObject&) {});
 }
 
 void SceneBuilder::register_created() {

@@ -1,5 +1,7 @@
 #include "engine/platform/assetfiles.h"
 
+#include "engine/core/log.h"
+
 #include <SDL.h>
 #include <physfs.h>
 
@@ -65,9 +67,14 @@ Status mount_locked(const fs::path& source) {
 void ensure_mounted() {
     std::lock_guard lock(g_mutex);
     if (!g_source.empty() || g_chosen) return;
-    std::string why;
-    fs::path found = AssetFiles::find_default(&why);
-    if (!found.empty()) mount_locked(found);
+    Result<fs::path> found = AssetFiles::find_default();
+    if (!found) return;
+    // Each read that follows fails naming its file; the source's own fault is said once.
+    static bool told = false;
+    if (Status s = mount_locked(*found); !s && !told) {
+        told = true;
+        Log::error("assets: " + s.message());
+    }
 }
 
 void list_into(const std::string& folder, std::string_view extension, std::vector<std::string>* out) {
@@ -106,8 +113,8 @@ bool AssetFiles::archive() {
     return g_archive;
 }
 
-fs::path AssetFiles::find_default(std::string* why) {
-    if (const char* env = std::getenv("NS_ASSETS"); env && *env) return env;
+Result<fs::path> AssetFiles::find_default() {
+    if (const char* env = std::getenv("NS_ASSETS"); env && *env) return fs::path(env);
     const fs::path exe = executable_dir();
     std::error_code ec;
 #if defined(NS_SOURCE_DIR) && defined(NS_BUILD_DIR)
@@ -118,11 +125,9 @@ fs::path AssetFiles::find_default(std::string* why) {
     const fs::path candidates[] = {exe / "nightshore.pak",
                                    exe.parent_path() / "share/nightshore/nightshore.pak"};
     for (const fs::path& c : candidates)
-        if (!exe.empty() && fs::is_regular_file(c, ec)) return c;
-    if (why)
-        *why = "no nightshore.pak beside the executable or in " +
-               (exe.parent_path() / "share/nightshore").string() + ", and NS_ASSETS is not set";
-    return {};
+        if (!exe.empty() && fs::is_regular_file(c, ec)) return fs::path(c);
+    return Status::fail("no nightshore.pak beside the executable or in " +
+                        (exe.parent_path() / "share/nightshore").string() + ", and NS_ASSETS is not set");
 }
 
 Status AssetFiles::check_name(std::string_view name) {

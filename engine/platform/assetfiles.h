@@ -34,8 +34,8 @@ public:
     // Where this executable's assets are, in this order: the NS_ASSETS variable (a folder or an
     // archive); the source tree's assets/ when the executable runs in the folder it was built in;
     // nightshore.pak beside the executable; <prefix>/share/nightshore/nightshore.pak for an
-    // executable in <prefix>/bin. Empty, with `why` saying where it looked, when none is there.
-    static std::filesystem::path find_default(std::string* why);
+    // executable in <prefix>/bin. Fails, saying where it looked, when none is there.
+    static Result<std::filesystem::path> find_default();
 
     // A valid asset name: not empty, relative, '/'-separated, no empty, "." or ".." parts, no '\'.
     static Status check_name(std::string_view name);

@@ -203,10 +203,10 @@ TEST_F(Drawing, NullRendererKeepsTheFrameAndRefusesScreenshots) {
     engine::ScriptCommand cmd;
     cmd.name = "screenshot";
     cmd.args = {"frame.png"};
-    std::string error;
-    EXPECT_FALSE((*handler)(cmd, &error));
-    EXPECT_NE(error.find("frame.png"), std::string::npos);
-    EXPECT_NE(error.find("draws nothing"), std::string::npos);
+    engine::Status done = (*handler)(cmd);
+    EXPECT_FALSE(done);
+    EXPECT_NE(done.message().find("frame.png"), std::string::npos);
+    EXPECT_NE(done.message().find("draws nothing"), std::string::npos);
 }
 
 TEST_F(Drawing, ScreenshotsAreWrittenAfterTheFrameIsDrawn) {
@@ -215,8 +215,8 @@ TEST_F(Drawing, ScreenshotsAreWrittenAfterTheFrameIsDrawn) {
     engine::ScriptCommand cmd;
     cmd.name = "screenshot";
     cmd.args = {"one.png"};
-    std::string error;
-    EXPECT_TRUE((*engine::ScriptCommands::find("screenshot"))(cmd, &error)) << error;
+    engine::Status done = (*engine::ScriptCommands::find("screenshot"))(cmd);
+    EXPECT_TRUE(done) << done.message();
     EXPECT_TRUE(fake->events.empty());
     ASSERT_TRUE(fake->request_screenshot("bad.png").is_ok());
     step();
