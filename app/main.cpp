@@ -203,7 +203,7 @@ int main(int argc, char* argv[]) {
         if (!s) return fail(s.message());
     }
     std::string first = opt.scene.empty() ? kFirstScene : opt.scene;
-    if (std::string why = engine::asset_name_fault(first); !why.empty()) return fail("--scene: " + why);
+    if (engine::Status s = engine::check_asset_name(first); !s) return fail("--scene: " + s.message());
     if (!engine::AssetFiles::check_name(first) || !engine::AssetFiles::exists("scenes/" + first + ".json"))
         return fail("--scene: there is no scene '" + first + "' (" + engine::AssetFiles::label("scenes") +
                     ")");

@@ -41,11 +41,11 @@ public:
             it->second.mark = mark_now();
             return it->second.asset.get();
         }
-        std::string err = asset_name_fault(name);
-        if (!err.empty()) {
-            if (error) *error = err;
+        if (Status s = check_asset_name(name); !s) {
+            if (error) *error = s.message();
             return nullptr;
         }
+        std::string err;
         auto loaded = AssetLoader<T>::load(file_for<T>(name), name, &err);
         if (!loaded) {
             if (error) *error = err;

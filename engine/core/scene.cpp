@@ -103,7 +103,7 @@ const std::set<std::string> kOverrideKeys = {"path",   "name",     "tag",      "
 
 SceneBuilder::SceneBuilder(Scene& scene, bool live) : scene_(scene), live_(live) {}
 
-GameObject* SceneBuilder::resolve_object(std::string_view path, std::string* error) {
+Result<GameObject*> SceneBuilder::resolve_object(std::string_view path) {
     ++resolves_;
     GameObject* found = nullptr;
     if (current_scope_) {
@@ -122,7 +122,7 @@ GameObject* SceneBuilder::resolve_object(std::string_view path, std::string* err
             if (found) break;
         }
     }
-    if (!found && error) *error = "no object at path '" + std::string(path) + "'";
+    if (!found) return Status::fail("no object at path '" + std::string(path) + "'");
     return found;
 }
 
@@ -624,7 +624,7 @@ void SceneBuilder::register_created() {
 // ---------------- validation ----------------
 
 Status validate_scene_file(std::string_view scene_name) {
-    if (std::string why = asset_name_fault(scene_name); !why.empty()) return Status::fail("scene " + why);
+    if (Status s = check_asset_name(scene_name); !s) return s.prefixed("scene ");
     Json doc;
     auto path = "scenes/" + std::string(scene_name) + ".json";
     Status s = read_json_asset(path, &doc);

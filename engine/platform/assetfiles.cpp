@@ -183,20 +183,16 @@ std::vector<std::string> AssetFiles::list(std::string_view folder, std::string_v
     return out;
 }
 
-std::unique_ptr<MappedFile> AssetFiles::map(std::string_view name, std::string* error) {
-    if (Status s = check_name(name); !s) {
-        if (error) *error = s.message();
-        return nullptr;
-    }
+Result<std::unique_ptr<MappedFile>> AssetFiles::map(std::string_view name) {
+    if (Status s = check_name(name); !s) return s;
+    // A folder's file is mapped where it can be; anything else is read (and said) as any asset is.
     if (!archive()) {
-        std::string ignored;
-        if (auto f = MappedFile::open(source() / fs::path(std::string(name)), &ignored)) return f;
+        if (auto f = MappedFile::open(source() / fs::path(std::string(name)))) return f;
     }
     std::string bytes;
-    Status s = read(name, &bytes);
-    auto f = s ? MappedFile::hold(bytes) : nullptr;
-    if (!f && error) *error = s ? label(name) + ": is empty" : s.message();
-    return f;
+    if (Status s = read(name, &bytes); !s) return s;
+    if (auto f = MappedFile::hold(bytes)) return {std::move(f)};
+    return Status::fail(label(name) + ": is empty");
 }
 
 std::string AssetFiles::label(std::string_view name) {

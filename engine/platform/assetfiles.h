@@ -47,7 +47,7 @@ public:
     static std::vector<std::string> list(std::string_view folder, std::string_view extension = {});
     // A large file of which little is used (a font): mapped when the source is a folder, read in
     // whole from an archive. Null, with the reason, when it cannot be read or is empty.
-    static std::unique_ptr<MappedFile> map(std::string_view name, std::string* error);
+    static Result<std::unique_ptr<MappedFile>> map(std::string_view name);
     // An asset's name as messages show it: "assets/scenes/Menu.json".
     static std::string label(std::string_view name);
 };

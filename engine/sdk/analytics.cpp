@@ -103,9 +103,8 @@ Status Analytics::initialize() {
         Log::info("analytics: started; no endpoint, events are kept only");
         return Status::ok();
     }
-    std::string why;
-    if (!HttpClient::valid_url(options_.endpoint, &why)) {
-        s = Status::fail("analytics endpoint: " + why);
+    if (Status url = HttpClient::check_url(options_.endpoint); !url) {
+        s = url.prefixed("analytics endpoint: ");
     } else {
         s = sender_queue_.open(queue_file());
     }
