@@ -37,7 +37,7 @@ constexpr double kFrame = 1.0 / 60;
 constexpr float kTough = 1e6f;
 
 const engine::Template* tpl(const std::string& name) {
-    return engine::Assets::get<engine::Template>(name);
+    return engine::Assets::get<engine::Template>(name).value_or(nullptr);
 }
 
 class World {

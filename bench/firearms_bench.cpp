@@ -29,7 +29,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const engine::Template* tpl(const std::string& name) {
-    return engine::Assets::get<engine::Template>(name);
+    return engine::Assets::get<engine::Template>(name).value_or(nullptr);
 }
 
 class Burst {

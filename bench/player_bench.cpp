@@ -39,7 +39,7 @@ public:
         engine::GameObject* floor = engine::create_object("Floor");
         floor->transform().set_position({0, -0.5f, 0});
         floor->add_component<engine::BoxCollider>()->set_size({200, 1, 200});
-        const auto* tpl = engine::Assets::get<engine::Template>("player/player");
+        const auto* tpl = engine::Assets::get<engine::Template>("player/player").value_or(nullptr);
         player_ = engine::instantiate(tpl, {0, 0, 0}, engine::math::identity());
         // Walk forwards while turning: a circle of about 6 units.
         input_->script_source().set_axis("Vertical", 1);

@@ -242,9 +242,9 @@ struct FieldTraits<const T*> {
             return {};
         }
         if (!j.is_string()) return fields::type_error(j, "an asset name or null");
-        std::string err;
-        v = Assets::get<T>(j.get<std::string>(), &err);
-        return v ? std::string() : err;
+        Result<const T*> got = Assets::get<T>(j.get<std::string>());
+        v = got.value_or(nullptr);
+        return got.message();
     }
     static OrderedJson write(const T* v) {
         if (!v) return nullptr;

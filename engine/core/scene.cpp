@@ -256,12 +256,11 @@ Status SceneBuilder::build_object(const Json& j, GameObject* parent, GameObject*
             return Status::fail(
                 file + ": object '" + j.value("name", std::string("?")) +
                 "', field 'template': " + fields::type_error(j["template"], "a template name"));
-        std::string err;
-        const Template* tpl = Assets::get<Template>(j["template"].get<std::string>(), &err);
+        Result<const Template*> tpl = Assets::get<Template>(j["template"].get<std::string>());
         if (!tpl)
-            return Status::fail(file + ": object '" + j.value("name", std::string("?")) +
-                                "', field 'template': " + err);
-        Status s = build_template_root(*tpl, parent, &o, depth + 1);
+            return tpl.status().prefixed(file + ": object '" + j.value("name", std::string("?")) +
+                                         "', field 'template': ");
+        Status s = build_template_root(**tpl, parent, &o, depth + 1);
         if (!s) return s;
         s = apply_basics(*o, j, file);
         if (!s) return s;
@@ -555,24 +554,18 @@ std::filesystem::path AssetLoader<Template>::file(const std::string& name) {
     return std::filesystem::path("templates") / n;
 }
 
-std::unique_ptr<Template> AssetLoader<Template>::load(const std::filesystem::path& file,
-                                                      const std::string& name, std::string* error) {
+Result<std::unique_ptr<Template>> AssetLoader<Template>::load(const std::filesystem::path& file,
+                                                              const std::string& name) {
     Json doc;
-    Status s = read_json_asset(file.generic_string(), &doc);
-    if (!s) {
-        if (error) *error = s.message();
-        return nullptr;
-    }
-    if (!doc.is_object() || !doc.contains("root") || !doc["root"].is_object()) {
-        if (error) *error = asset_label(file) + ": field 'root': expected the template's root object";
-        return nullptr;
-    }
+    if (Status s = read_json_asset(file.generic_string(), &doc); !s) return s;
+    if (!doc.is_object() || !doc.contains("root") || !doc["root"].is_object())
+        return Status::fail(asset_label(file) + ": field 'root': expected the template's root object");
     auto t = std::make_unique<Template>();
     t->name_ = name;
     t->file_ = file;
     t->label_ = asset_label(file);
     t->root_ = doc["root"];
-    return t;
+    return {std::move(t)};
 }
 
 namespace {
@@ -635,9 +628,9 @@ Status validate_scene_file(std::string_view scene_name) {
 }
 
 Status validate_template_file(std::string_view template_name) {
-    std::string err;
-    const Template* tpl = Assets::get<Template>(std::string(template_name), &err);
-    if (!tpl) return Status::fail(err);
+    Result<const Template*> found = Assets::get<Template>(std::string(template_name));
+    if (!found) return found.status();
+    const Template* tpl = *found;
     Scene scratch{"template"};
     SceneBuilder b(scratch, false);
     GameObject* root = nullptr;

@@ -79,9 +79,9 @@ TEST_F(Drawing, MeshesAndModelsArePlacedByTheirObjects) {
         {"name": "body", "primitive": "box", "size": [0.2, 0.4, 0.2], "material": {"color": "#ff0000"}},
         {"name": "cap", "primitive": "cone", "radius": 0.15, "height": 0.1, "position": [0, 0.25, 0]}]})");
     use_assets(dir);
-    std::string err;
-    const engine::Model* lantern = engine::Assets::get<engine::Model>("lantern", &err);
-    ASSERT_NE(lantern, nullptr) << err;
+    auto found = engine::Assets::get<engine::Model>("lantern");
+    ASSERT_TRUE(found) << found.message();
+    const engine::Model* lantern = *found;
     EXPECT_EQ(lantern->parts().size(), 2u);
     EXPECT_NEAR(lantern->bounds().max.y, 0.3f, 1e-5f);
     EXPECT_NEAR(lantern->bounds().min.y, -0.2f, 1e-5f);
