@@ -123,7 +123,7 @@ void erode_one_cell(rcCompactHeightfield& chf) {
 
 class TileBaker {
 public:
-    TileBaker(const NavGeometry& g, const NavBakeSettings& s, Vec3 bmin, Vec3 bmax) : g_(g), s_(s) {
+    TileBaker(const NavGeometry& g, const NavBakeSettings& s, Vec3 bmin, Vec3 bmax) : g_(g) {
         cfg_.cs = s.cell_size;
         cfg_.ch = s.cell_height;
         cfg_.walkableSlopeAngle = s.agent_max_slope;
@@ -261,7 +261,6 @@ private:
     }
 
     const NavGeometry& g_;
-    const NavBakeSettings& s_;
     rcConfig cfg_{};
     Vec3 bmin_{0.0f}, bmax_{0.0f};
 };
