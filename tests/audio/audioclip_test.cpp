@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "audio/audiotest.h"
+#include "audio/oggencode.h"
 #include "engine/core/scene.h"
 
 namespace {
@@ -128,6 +129,32 @@ protected:
     nstest::TempDir dir_;
     std::filesystem::path old_root_;
 };
+
+// A long OGG clip is streamed: loading looks only at its headers, yet the clip has exactly the
+// length a whole decode gives (scenes and traces are timed by it). Short clips decode as before.
+TEST_F(AudioAssets, LongOggClipsStreamWithTheirExactLength) {
+    std::vector<float> six_seconds(6 * 22050 + 17);
+    for (size_t i = 0; i < six_seconds.size(); ++i)
+        six_seconds[i] = 0.3f * std::sin(0.05f * static_cast<float>(i));
+    const std::vector<uint8_t> long_ogg = nstest::ogg_bytes(1, 22050, six_seconds);
+    dir_.write("sounds/music/long.ogg", nstest::as_text(long_ogg));
+    dir_.write("sounds/music/cut.ogg", nstest::as_text({long_ogg.begin(), long_ogg.begin() + 150}));
+    std::string err;
+    const AudioClip* clip = engine::Assets::get<AudioClip>("music/long", &err);
+    ASSERT_TRUE(clip) << err;
+    EXPECT_TRUE(clip->streamed());
+    EXPECT_EQ(clip->frames(), six_seconds.size());
+    auto whole = AudioClip::decode("whole", long_ogg, "ogg", &err);
+    ASSERT_TRUE(whole) << err;
+    EXPECT_EQ(whole->frames(), clip->frames());
+    EXPECT_EQ(clip->samples().size(), six_seconds.size());  // still decodable whole on request
+
+    const AudioClip* theme = engine::Assets::get<AudioClip>("music/theme", &err);
+    ASSERT_TRUE(theme) << err;
+    EXPECT_FALSE(theme->streamed());
+    EXPECT_FALSE(engine::Assets::get<AudioClip>("music/cut", &err));
+    EXPECT_NE(err.find("sounds/music/cut.ogg: not a readable OGG"), std::string::npos) << err;
+}
 
 TEST_F(AudioAssets, NamesFindTheFileWithOrWithoutExtensionAndFolder) {
     for (const char* name : {"ui/click", "ui/click.wav", "sounds/ui/click.wav"}) {
