@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/exitstatus.h"
 #include "app/systems.h"
 #include "engine/automation/runrecorder.h"
 #include "engine/automation/script.h"
@@ -46,17 +47,17 @@ int run_windowed(engine::Engine& eng, const Options& opt, engine::ScriptRunner* 
     wo.width = opt.window_width;
     wo.height = opt.window_height;
     wo.fullscreen = opt.fullscreen;
-    std::string error;
-    std::unique_ptr<engine::Window> window = engine::Window::open(wo, &error);
-    if (!window) {
-        std::fprintf(stderr, "nightshore: %s\n", error.c_str());
-        return 2;
+    engine::Result<std::unique_ptr<engine::Window>> opened = engine::Window::open(wo);
+    if (!opened) {
+        engine::Log::report(engine::LogLevel::error, opened.message());
+        return kExitRunFailure;
     }
+    std::unique_ptr<engine::Window> window = std::move(opened).value();
     engine::GlRenderer* renderer = eng.system<engine::GlRenderer>();
     if (renderer) {
         if (engine::Status s = renderer->init_context(); !s) {
-            std::fprintf(stderr, "nightshore: %s\n", s.message().c_str());
-            return 2;
+            engine::Log::report(engine::LogLevel::error, s.message());
+            return kExitRunFailure;
         }
         renderer->set_present(true);
     }
@@ -93,9 +94,9 @@ int run_windowed(engine::Engine& eng, const Options& opt, engine::ScriptRunner* 
             engine::Status s = renderer ? renderer->write_screenshot(opt.screenshot)
                                         : engine::Status::fail("this run has no renderer that can draw");
             if (!s) {
-                std::fprintf(stderr, "nightshore: --screenshot %s: %s\n", opt.screenshot.c_str(),
-                             s.message().c_str());
-                status = 2;
+                engine::Log::report(engine::LogLevel::error,
+                                    "--screenshot " + opt.screenshot + ": " + s.message());
+                status = kExitBadInput;
             }
         }
         engine::Platform::set_handler(std::move(previous));
@@ -113,10 +114,10 @@ void write_final_screenshot(engine::Engine& eng, const std::string& path) {
         wo.width = world->screen_width();
         wo.height = world->screen_height();
     }
-    std::string error;
-    std::unique_ptr<engine::Window> window = engine::Window::open(wo, &error);
+    engine::Result<std::unique_ptr<engine::Window>> window = engine::Window::open(wo);
     if (!window) {
-        engine::Log::error("screenshot " + path + ": no offscreen graphics context (" + error + ")");
+        engine::Log::error("screenshot " + path + ": no offscreen graphics context (" + window.message() +
+                           ")");
         return;
     }
     engine::GlRenderer renderer;  // the active renderer while it lives

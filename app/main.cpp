@@ -11,6 +11,7 @@
 
 #include "app/buildinfo.h"
 #include "app/demo.h"
+#include "app/exitstatus.h"
 #include "app/options.h"
 #include "app/runreplayer.h"
 #include "app/systems.h"
@@ -39,7 +40,7 @@ constexpr double kHeadlessEpoch = 1780344000.0;
 
 // One line on standard error, however the message came to hold a line break or other control
 // byte (an option or a file name given with one): those are shown escaped.
-int fail(const std::string& message) {
+std::string one_line(const std::string& message) {
     std::string line;
     for (unsigned char c : message) {
         if (c == '\n') {
@@ -54,8 +55,19 @@ int fail(const std::string& message) {
             line += static_cast<char>(c);
         }
     }
-    std::fprintf(stderr, "nightshore: %s\n", line.c_str());
-    return 2;
+    return line;
+}
+
+// Bad input: one error line, exit status 2.
+int fail(const std::string& message) {
+    engine::Log::report(engine::LogLevel::error, one_line(message));
+    return app::kExitBadInput;
+}
+
+// The machine cannot run what was asked (no display for a window): one error line, exit status 4.
+int cannot_run(const std::string& message) {
+    engine::Log::report(engine::LogLevel::error, one_line(message));
+    return app::kExitRunFailure;
 }
 
 engine::Status check_data_dir(const fs::path& dir) {
@@ -75,12 +87,12 @@ engine::Status check_data_dir(const fs::path& dir) {
 
 // The assets come from NS_ASSETS, the source tree (a development build) or the installed archive.
 engine::Status mount_assets() {
-    std::string why;
-    const fs::path source = engine::AssetFiles::find_default(&why);
-    if (source.empty()) return engine::Status::fail(why);
-    if (engine::Status s = engine::AssetFiles::mount(source); !s) return s;
+    engine::Result<fs::path> source = engine::AssetFiles::find_default();
+    if (!source) return source.status();
+    if (engine::Status s = engine::AssetFiles::mount(*source); !s) return s;
+    engine::Log::detail("assets from " + one_line(source->string()));
     if (engine::AssetFiles::list("scenes", ".json").empty())
-        return engine::Status::fail(source.string() + ": no assets with scenes there");
+        return engine::Status::fail(source->string() + ": no assets with scenes there");
     return engine::Status::ok();
 }
 
@@ -141,9 +153,12 @@ bool display_available() {
 int main(int argc, char* argv[]) {
     engine::tune_heap_for_frames();
     std::vector<std::string> args(argv + 1, argv + argc);
-    app::Options opt;
-    std::string error;
-    if (!app::parse_options(args, &opt, &error)) return fail(error);
+    engine::Result<app::Options> parsed = app::parse_options(args);
+    if (!parsed) return fail(parsed.message());
+    app::Options opt = std::move(parsed).value();
+    engine::Log::set_verbosity(opt.quiet     ? engine::LogLevel::error
+                               : opt.verbose ? engine::LogLevel::detail
+                                             : engine::LogLevel::info);
     if (opt.help) {
         std::fputs(app::usage().c_str(), stdout);
         return 0;
@@ -167,7 +182,7 @@ int main(int argc, char* argv[]) {
 
     if (opt.demo && !display_available()) opt.headless = true;
     if (!opt.headless && !app::windowed_available())
-        return fail("this build cannot open a window here; run with --headless (or --demo)");
+        return cannot_run("this build cannot open a window here; run with --headless (or --demo)");
 
     // Every input is checked before anything runs or is written.
     engine::Script script;
@@ -188,17 +203,19 @@ int main(int argc, char* argv[]) {
         if (!s) return fail(s.message());
     }
     std::string first = opt.scene.empty() ? kFirstScene : opt.scene;
-    if (std::string why = engine::asset_name_fault(first); !why.empty()) return fail("--scene: " + why);
+    if (engine::Status s = engine::check_asset_name(first); !s) return fail("--scene: " + s.message());
     if (!engine::AssetFiles::check_name(first) || !engine::AssetFiles::exists("scenes/" + first + ".json"))
         return fail("--scene: there is no scene '" + first + "' (" + engine::AssetFiles::label("scenes") +
                     ")");
     if (engine::Status s = engine::validate_all_assets(); !s) return fail(s.message());
     fs::path data_dir = opt.data_dir.empty() ? fs::path(app::default_data_dir()) : fs::path(opt.data_dir);
     if (engine::Status s = check_data_dir(data_dir); !s) return fail(s.message());
+    engine::Log::detail("data folder " + one_line(data_dir.string()) + ", first scene " + first + ", seed " +
+                        std::to_string(opt.seed) + (opt.headless ? ", headless" : ", windowed"));
     // A replay's settings answers are in the recording; its source need not be there any more.
     if (engine::Status s = app::check_service_inputs(opt, !replayer); !s) return fail(s.message());
     if (!opt.trace.empty()) {
-        if (!engine::Trace::open(opt.trace, &error)) return fail(error);
+        if (engine::Status s = engine::Trace::open(opt.trace); !s) return fail(s.message());
     }
     if (engine::Status s = engine::Prefs::open(data_dir); !s) {
         engine::Trace::close();
@@ -219,7 +236,7 @@ int main(int argc, char* argv[]) {
                 engine::Trace::close();
                 return fail("--record: " + s.message());
             }
-            if (!recorder) std::fprintf(stderr, "nightshore: warning: %s\n", s.message().c_str());
+            if (!recorder) engine::Log::report(engine::LogLevel::warning, one_line(s.message()));
         }
     }
 
@@ -268,6 +285,9 @@ int main(int argc, char* argv[]) {
         } else {
             status = app::run_windowed(eng, opt, runner, recorder.get());
         }
+        engine::Log::detail("the run ended at frame " + std::to_string(eng.clock().frame) + ", " +
+                            std::to_string(eng.clock().unscaled) + " s, exit status " +
+                            std::to_string(status));
         if (recorder) recorder->finish();
         // The trace records the run, not the teardown that follows it.
         if (opt.demo) app::end_demo_report();

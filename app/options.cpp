@@ -57,8 +57,12 @@ std::string usage() {
            "                        in the data folder as last.rec)\n"
            "  --replay FILE         play a recording back headless, to the recorded run's trace\n"
            "  --to-script OUT       with --replay: write what the player did as a script\n"
+           "  --quiet               only errors on standard error\n"
+           "  --verbose             more detail on standard error (each line starts with its level)\n"
            "  --version             the name and version\n"
-           "  --help                this text\n";
+           "  --help                this text\n"
+           "exit status: 0 done, 2 bad input, 3 a replay parted from its recording, 4 the machine could not\n"
+           "run it (no window, no graphics context)\n";
 }
 
 std::string default_data_dir() {
@@ -69,13 +73,14 @@ std::string default_data_dir() {
     return ".nightshore";
 }
 
-bool parse_options(const std::vector<std::string>& args, Options* out, std::string* error) {
+engine::Result<Options> parse_options(const std::vector<std::string>& args) {
     Options o;
+    std::string error;  // why value() found no value
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string* v) {
             if (i + 1 >= args.size() || (args[i + 1].rfind("--", 0) == 0 && args[i + 1] != "-")) {
-                *error = "option " + a + " needs a value (see --help)";
+                error = "option " + a + " needs a value (see --help)";
                 return false;
             }
             *v = args[++i];
@@ -92,93 +97,90 @@ bool parse_options(const std::vector<std::string>& args, Options* out, std::stri
             o.demo = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--quiet") {
+            o.quiet = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--scene") {
-            if (!value(&o.scene)) return false;
+            if (!value(&o.scene)) return engine::Status::fail(error);
             if (o.scene.empty() || o.scene.find('/') != std::string::npos ||
                 o.scene.find("..") != std::string::npos) {
-                *error = "--scene: '" + o.scene + "' is not a scene name";
-                return false;
+                return engine::Status::fail("--scene: '" + o.scene + "' is not a scene name");
             }
         } else if (a == "--script") {
-            if (!value(&o.script)) return false;
+            if (!value(&o.script)) return engine::Status::fail(error);
         } else if (a == "--trace") {
-            if (!value(&o.trace)) return false;
+            if (!value(&o.trace)) return engine::Status::fail(error);
         } else if (a == "--seconds") {
-            if (!value(&v)) return false;
+            if (!value(&v)) return engine::Status::fail(error);
             double s = 0;
             if (!to_double(v, &s) || s <= 0) {
-                *error = "--seconds: '" + v + "' is not a positive number of seconds";
-                return false;
+                return engine::Status::fail("--seconds: '" + v + "' is not a positive number of seconds");
             }
             o.seconds = s;
         } else if (a == "--frames") {
-            if (!value(&v)) return false;
+            if (!value(&v)) return engine::Status::fail(error);
             int64_t n = 0;
             if (!to_int(v, &n) || n <= 0) {
-                *error = "--frames: '" + v + "' is not a positive whole number";
-                return false;
+                return engine::Status::fail("--frames: '" + v + "' is not a positive whole number");
             }
             o.frames = n;
         } else if (a == "--seed") {
-            if (!value(&v)) return false;
+            if (!value(&v)) return engine::Status::fail(error);
             int64_t n = 0;
             if (!to_int(v, &n) || n < 0) {
-                *error = "--seed: '" + v + "' is not a whole number of 0 or more";
-                return false;
+                return engine::Status::fail("--seed: '" + v + "' is not a whole number of 0 or more");
             }
             o.seed = static_cast<uint64_t>(n);
         } else if (a == "--data-dir") {
-            if (!value(&o.data_dir)) return false;
+            if (!value(&o.data_dir)) return engine::Status::fail(error);
             if (o.data_dir.empty()) {
-                *error = "--data-dir: the folder name is empty";
-                return false;
+                return engine::Status::fail("--data-dir: the folder name is empty");
             }
         } else if (a == "--settings") {
-            if (!value(&o.settings)) return false;
+            if (!value(&o.settings)) return engine::Status::fail(error);
         } else if (a == "--ads") {
-            if (!value(&o.ads)) return false;
+            if (!value(&o.ads)) return engine::Status::fail(error);
         } else if (a == "--fps") {
-            if (!value(&v)) return false;
+            if (!value(&v)) return engine::Status::fail(error);
             int64_t n = 0;
             if (!to_int(v, &n) || n < 1 || n > 1000) {
-                *error = "--fps: '" + v + "' is not a frame rate from 1 to 1000";
-                return false;
+                return engine::Status::fail("--fps: '" + v + "' is not a frame rate from 1 to 1000");
             }
             o.fps = static_cast<int>(n);
         } else if (a == "--window") {
-            if (!value(&v)) return false;
+            if (!value(&v)) return engine::Status::fail(error);
             auto x = v.find('x');
             int64_t w = 0, h = 0;
             if (x == std::string::npos || !to_int(v.substr(0, x), &w) || !to_int(v.substr(x + 1), &h) ||
                 w < 160 || h < 120 || w > 16384 || h > 16384) {
-                *error = "--window: '" + v + "' is not a size WIDTHxHEIGHT (at least 160x120)";
-                return false;
+                return engine::Status::fail("--window: '" + v +
+                                            "' is not a size WIDTHxHEIGHT (at least 160x120)");
             }
             o.window_width = static_cast<int>(w);
             o.window_height = static_cast<int>(h);
         } else if (a == "--screenshot") {
-            if (!value(&o.screenshot)) return false;
+            if (!value(&o.screenshot)) return engine::Status::fail(error);
         } else if (a == "--record") {
-            if (!value(&o.record)) return false;
+            if (!value(&o.record)) return engine::Status::fail(error);
         } else if (a == "--replay") {
-            if (!value(&o.replay)) return false;
+            if (!value(&o.replay)) return engine::Status::fail(error);
         } else if (a == "--to-script") {
-            if (!value(&o.to_script)) return false;
+            if (!value(&o.to_script)) return engine::Status::fail(error);
         } else {
-            *error = "unknown option '" + a + "' (see --help)";
-            return false;
+            return engine::Status::fail("unknown option '" + a + "' (see --help)");
         }
     }
     if (!o.to_script.empty() && o.replay.empty()) {
-        *error = "--to-script: it turns a recording into a script; give the recording with --replay";
-        return false;
+        return engine::Status::fail(
+            "--to-script: it turns a recording into a script; give the recording with --replay");
     }
+    if (o.quiet && o.verbose) return engine::Status::fail("--quiet and --verbose: choose one of them");
     if (!o.replay.empty() && !o.record.empty()) {
-        *error = "--record: a replay is not recorded again (it gives the recorded run's trace)";
-        return false;
+        return engine::Status::fail(
+            "--record: a replay is not recorded again (it gives the recorded run's trace)");
     }
-    *out = o;
-    return true;
+    return o;
 }
 
 }  // namespace app

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/status.h"
+
 namespace app {
 
 struct Options {
@@ -30,10 +32,12 @@ struct Options {
     std::string record;     // --record: write a recording of this run
     std::string replay;     // --replay: play a recording back
     std::string to_script;  // --to-script: with --replay, write what the player did as a script
+    bool quiet = false;     // --quiet: only errors on standard error
+    bool verbose = false;   // --verbose: detail lines too
 };
 
-// Parses argv; on bad input returns false with one line in `error`.
-bool parse_options(const std::vector<std::string>& args, Options* out, std::string* error);
+// Parses argv; bad input fails with one line that names the option.
+engine::Result<Options> parse_options(const std::vector<std::string>& args);
 std::string usage();
 // The user's data folder: on Linux $XDG_DATA_HOME/nightshore, else ~/.local/share/nightshore;
 // elsewhere the folder SDL gives for the game's preferences (a phone's app storage).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/buildinfo.h"
+#include "app/exitstatus.h"
 #include "engine/automation/script.h"
 #include "engine/core/core.h"
 #include "engine/core/wallclock.h"
@@ -91,10 +92,13 @@ engine::Status RunReplayer::prepare(const Options& replay, Options* run) {
     std::vector<std::string> args;
     for (const auto& a : rec_.header["args"])
         if (a.is_string()) args.push_back(a.get<std::string>());
-    std::string error;
-    Options o;
-    if (!parse_options(args, &o, &error)) return engine::Status::fail(path_ + ": its command line: " + error);
+    engine::Result<Options> parsed = parse_options(args);
+    if (!parsed) return parsed.status().prefixed(path_ + ": its command line: ");
+    Options o = std::move(parsed).value();
     o.headless = true;
+    // How much the replay says on standard error is the replaying command line's choice.
+    o.quiet = replay.quiet;
+    o.verbose = replay.verbose;
     o.trace = replay.trace;
     o.screenshot = replay.screenshot;
     o.record.clear();
@@ -171,10 +175,11 @@ void RunReplayer::check_probe(const RecordedEvent& e, int64_t frame) {
     const auto p = o->transform().position();
     if (p.x == e.x && p.y == e.y && p.z == e.z) return;
     diverged_ = true;
-    std::fprintf(stderr,
-                 "nightshore: %s: the replay parts from the recording at frame %lld: the player is at "
-                 "(%g, %g, %g), recorded at (%g, %g, %g)\n",
-                 path_.c_str(), static_cast<long long>(frame), p.x, p.y, p.z, e.x, e.y, e.z);
+    char where[256];
+    std::snprintf(where, sizeof where, "the player is at (%g, %g, %g), recorded at (%g, %g, %g)", p.x, p.y,
+                  p.z, e.x, e.y, e.z);
+    engine::Log::report(engine::LogLevel::error, path_ + ": the replay parts from the recording at frame " +
+                                                     std::to_string(frame) + ": " + where);
 }
 
 void RunReplayer::write_script_line(double t, const std::string& line) {
@@ -261,9 +266,9 @@ int RunReplayer::play(engine::Engine& engine) {
     }
     if (script_out_.is_open()) finish_script();
     if (!rec_.complete)
-        std::fprintf(stderr, "nightshore: %s: the recording was cut short; it was played as far as it goes\n",
-                     path_.c_str());
-    return diverged_ ? 3 : 0;
+        engine::Log::report(engine::LogLevel::warning,
+                            path_ + ": the recording was cut short; it was played as far as it goes");
+    return diverged_ ? kExitReplayParted : kExitOk;
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "engine/anim/animationsystem.h"
 #include "engine/audio/audiosystem.h"
 #include "engine/core/core.h"
+#include "engine/core/jsonlines.h"
 #include "engine/core/scene_builder.h"
 #include "engine/input/inputsystem.h"
 #include "engine/nav/navmeshsystem.h"
@@ -39,10 +40,9 @@ engine::Status read_analytics_options(const engine::EngineConfig& cfg, engine::A
     engine::Json doc;
     if (engine::Status s = engine::parse_json_text(text, label, &doc); !s) return s;
     if (!doc.is_object()) return engine::Status::fail(label + ":1: expected an object");
+    const engine::JsonLines lines(text);
     auto fail = [&](const std::string& key, const std::string& what) {
-        size_t at = text.find("\"" + key + "\"");
-        int line = engine::line_of_byte(text, at == std::string::npos ? 0 : at);
-        return engine::Status::fail(label + ":" + std::to_string(line) + ": " + key + ": " + what);
+        return engine::Status::fail(lines.at(label, {key}) + key + ": " + what);
     };
     auto count = [&](const std::string& key, uint64_t max, size_t* out) {
         const auto& v = doc[key];
@@ -76,8 +76,8 @@ void apply_player_bindings(const std::filesystem::path& data_dir, engine::InputC
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return;
     if (engine::Status s = input->load_override(file); !s)
-        std::fprintf(stderr, "nightshore: %s (ignored: the bundled key bindings stay)\n",
-                     s.message().c_str());
+        engine::Log::report(engine::LogLevel::warning,
+                            s.message() + " (ignored: the bundled key bindings stay)");
 }
 
 engine::Status install_systems(engine::Engine& engine, const Options& options) {

@@ -2,6 +2,7 @@
 // engine while the networks answer a load every frame (the hand-over of each answer included).
 
 #include <benchmark/benchmark.h>
+#include <stdexcept>
 
 #include <memory>
 #include <string>
@@ -39,7 +40,10 @@ void BM_FrameWithAdAnswers(benchmark::State& state) {
     engine::Engine eng;
     eng.load_empty_scene("Bench");
     engine::AdsConfig cfg;
-    engine::AdsConfig::parse(R"({"direct": {"defaults": {"latency": 0.0167}}})", "ads", &cfg);
+    if (engine::Status s =
+            engine::AdsConfig::parse(R"({"direct": {"defaults": {"latency": 0.0167}}})", "ads", &cfg);
+        !s)
+        throw std::runtime_error(s.message());
     auto* nets = eng.add_system(std::make_unique<engine::AdNetworks>(cfg));
     int answers = 0;
     for (auto _ : state) {

@@ -7,6 +7,7 @@
 // explosions.
 
 #include <benchmark/benchmark.h>
+#include <stdexcept>
 
 #include <algorithm>
 #include <chrono>
@@ -36,7 +37,7 @@ constexpr double kFrame = 1.0 / 60;
 constexpr float kTough = 1e6f;
 
 const engine::Template* tpl(const std::string& name) {
-    return engine::Assets::get<engine::Template>(name);
+    return engine::Assets::get<engine::Template>(name).value_or(nullptr);
 }
 
 class World {
@@ -45,7 +46,8 @@ public:
         engine::Log::set_stderr_enabled(false);
         engine_ = std::make_unique<engine::Engine>();
         engine::InputConfig config;
-        engine::InputConfig::load_bundled(&config);
+        if (engine::Status s = engine::InputConfig::load_bundled(&config); !s)
+            throw std::runtime_error(s.message());
         input_ = engine_->add_system(std::make_unique<engine::InputSystem>(std::move(config)));
         engine_->add_system(std::make_unique<engine::PhysicsWorld>());
         engine_->add_system(std::make_unique<engine::AnimationSystem>());

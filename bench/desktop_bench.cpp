@@ -40,8 +40,9 @@ public:
         engine::WindowOptions wo;
         wo.offscreen = true;
         wo.vsync = false;
-        std::string error;
-        window_ = engine::Window::open(wo, &error);
+        auto opened = engine::Window::open(wo);
+        const std::string error = opened.message();
+        if (opened) window_ = std::move(opened).value();
         if (!window_) {
             error_ = "no offscreen context: " + error;
             return;

@@ -49,10 +49,9 @@ void BM_DesktopLevel(benchmark::State& state) {
     engine::WindowOptions wo;
     wo.offscreen = true;
     wo.vsync = false;
-    std::string error;
-    std::unique_ptr<engine::Window> window = engine::Window::open(wo, &error);
+    auto window = engine::Window::open(wo);
     if (!window) {
-        state.SkipWithError(("no offscreen context: " + error).c_str());
+        state.SkipWithError(("no offscreen context: " + window.message()).c_str());
         return;
     }
     const auto data = std::filesystem::temp_directory_path() / "nightshore-desktop-level-bench";
@@ -81,9 +80,11 @@ void BM_DesktopLevel(benchmark::State& state) {
         const View& view = kViews[state.range(0)];
         if (view.moved) {
             engine::GameObject* target = engine::find_object(view.target);
-            if (!target || !playercommands::teleport_player(view.stand, &error) ||
-                !playercommands::look_player_at(target->transform().position(), &error)) {
-                state.SkipWithError(("no view: " + error).c_str());
+            engine::Status s = target ? playercommands::teleport_player(view.stand)
+                                      : engine::Status::fail("no object " + std::string(view.target));
+            if (s) s = playercommands::look_player_at(target->transform().position());
+            if (!s) {
+                state.SkipWithError(("no view: " + s.message()).c_str());
                 renderer->release_context();
                 return;
             }
@@ -91,7 +92,7 @@ void BM_DesktopLevel(benchmark::State& state) {
         // Three seconds in: the scene settled, its programs built.
         for (int i = 0; i < 180; ++i) {
             eng.step();
-            window->swap();
+            (*window)->swap();
         }
         renderer->finish();
         // NS_BENCH_SCREENSHOTS=DIR writes each view's settled frame as DIR/view-N.png, for
@@ -105,7 +106,7 @@ void BM_DesktopLevel(benchmark::State& state) {
         const double start = process_seconds();
         for (auto _ : state) {
             eng.step();
-            window->swap();
+            (*window)->swap();
         }
         renderer->finish();
         const double frames = static_cast<double>(std::max<int64_t>(1, state.iterations()));

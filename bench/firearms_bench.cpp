@@ -6,6 +6,7 @@
 // Goal: at most 50 us a frame.
 
 #include <benchmark/benchmark.h>
+#include <stdexcept>
 
 #include <chrono>
 #include <memory>
@@ -28,7 +29,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const engine::Template* tpl(const std::string& name) {
-    return engine::Assets::get<engine::Template>(name);
+    return engine::Assets::get<engine::Template>(name).value_or(nullptr);
 }
 
 class Burst {
@@ -37,7 +38,8 @@ public:
         engine::Log::set_stderr_enabled(false);
         engine_ = std::make_unique<engine::Engine>();
         engine::InputConfig config;
-        engine::InputConfig::load_bundled(&config);
+        if (engine::Status s = engine::InputConfig::load_bundled(&config); !s)
+            throw std::runtime_error(s.message());
         input_ = engine_->add_system(std::make_unique<engine::InputSystem>(std::move(config)));
         engine_->add_system(std::make_unique<engine::PhysicsWorld>());
         engine_->add_system(std::make_unique<engine::AnimationSystem>());

@@ -37,9 +37,8 @@ void BM_LevelPatrol(benchmark::State& state) {
     }
     eng.step();
     engine::GameObject* shed = engine::find_object("Shed0");
-    std::string error;
     if (!shed || !playercommands::teleport_player(
-                     shed->transform().transform_point(engine::math::Vec3(0, 0, -1.4f)), &error)) {
+                     shed->transform().transform_point(engine::math::Vec3(0, 0, -1.4f)))) {
         state.SkipWithError("no hiding shed to stand in");
         return;
     }

@@ -5,6 +5,7 @@
 // sound sources, the pain flash fade).
 
 #include <benchmark/benchmark.h>
+#include <stdexcept>
 
 #include <memory>
 #include <set>
@@ -27,7 +28,8 @@ public:
         engine::Log::set_stderr_enabled(false);
         engine_ = std::make_unique<engine::Engine>();
         engine::InputConfig cfg;
-        engine::InputConfig::load_bundled(&cfg);
+        if (engine::Status s = engine::InputConfig::load_bundled(&cfg); !s)
+            throw std::runtime_error(s.message());
         input_ = engine_->add_system(std::make_unique<engine::InputSystem>(cfg));
         engine_->add_system(std::make_unique<engine::PhysicsWorld>());
         engine_->add_system(std::make_unique<engine::AnimationSystem>());
@@ -37,7 +39,7 @@ public:
         engine::GameObject* floor = engine::create_object("Floor");
         floor->transform().set_position({0, -0.5f, 0});
         floor->add_component<engine::BoxCollider>()->set_size({200, 1, 200});
-        const auto* tpl = engine::Assets::get<engine::Template>("player/player");
+        const auto* tpl = engine::Assets::get<engine::Template>("player/player").value_or(nullptr);
         player_ = engine::instantiate(tpl, {0, 0, 0}, engine::math::identity());
         // Walk forwards while turning: a circle of about 6 units.
         input_->script_source().set_axis("Vertical", 1);

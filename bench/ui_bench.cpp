@@ -3,6 +3,7 @@
 // and a whole engine frame with nothing but the HUD in the scene.
 
 #include <benchmark/benchmark.h>
+#include <stdexcept>
 
 #include <memory>
 #include <string>
@@ -33,7 +34,8 @@ public:
         engine::Log::set_stderr_enabled(false);
         engine_ = std::make_unique<engine::Engine>();
         engine::InputConfig cfg;
-        engine::InputConfig::load_bundled(&cfg);
+        if (engine::Status s = engine::InputConfig::load_bundled(&cfg); !s)
+            throw std::runtime_error(s.message());
         engine_->add_system(std::make_unique<engine::InputSystem>(cfg));
         ui_ = engine_->add_system(std::make_unique<engine::UiSystem>());
         engine_->load_empty_scene("Hud");

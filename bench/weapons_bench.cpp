@@ -28,7 +28,7 @@ using engine::math::Vec3;
 using Clock = std::chrono::steady_clock;
 
 const engine::Template* tpl(const std::string& name) {
-    return engine::Assets::get<engine::Template>(name);
+    return engine::Assets::get<engine::Template>(name).value_or(nullptr);
 }
 
 class Range {

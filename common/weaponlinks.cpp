@@ -7,9 +7,8 @@ namespace {
 // Field writes that never resolve references (the flags are bools).
 class NoReferences : public engine::LoadContext {
 public:
-    engine::GameObject* resolve_object(std::string_view, std::string* error) override {
-        if (error) *error = "no references here";
-        return nullptr;
+    engine::Result<engine::GameObject*> resolve_object(std::string_view) override {
+        return engine::Status::fail("no references here");
     }
 };
 

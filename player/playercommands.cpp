@@ -23,10 +23,9 @@ constexpr const char* kPlayerName = "playerController";
 // A body put at most this far above the ground is set down on it.
 constexpr float kSettle = 0.3f;
 
-GameObject* find_player(std::string* error) {
-    GameObject* p = engine::ScriptCommands::find_object(kPlayerName);
-    if (!p && error) *error = std::string("no object '") + kPlayerName + "'";
-    return p;
+engine::Result<GameObject*> find_player() {
+    if (GameObject* p = engine::ScriptCommands::find_object(kPlayerName)) return p;
+    return engine::Status::fail(std::string("no object '") + kPlayerName + "'");
 }
 
 bool parse_float(const std::string& s, float* out) {
@@ -35,35 +34,27 @@ bool parse_float(const std::string& s, float* out) {
     return end && *end == '\0' && end != s.c_str();
 }
 
-bool teleport_command(const engine::ScriptCommand& c, std::string* error) {
+engine::Status teleport_command(const engine::ScriptCommand& c) {
     Vec3 point;
     if (c.args.size() == 3 && parse_float(c.args[0], &point.x) && parse_float(c.args[1], &point.y) &&
         parse_float(c.args[2], &point.z))
-        return teleport_player(point, error);
+        return teleport_player(point);
     GameObject* target = engine::ScriptCommands::find_object(c.args[0]);
-    if (!target) {
-        *error = "no object '" + c.args[0] + "'";
-        return false;
-    }
+    if (!target) return engine::Status::fail("no object '" + c.args[0] + "'");
     float dist = 0;
-    if (c.args.size() == 2 && !parse_float(c.args[1], &dist)) {
-        *error = "DIST must be a number, got '" + c.args[1] + "'";
-        return false;
-    }
-    GameObject* player = find_player(error);
-    if (!player) return false;
+    if (c.args.size() == 2 && !parse_float(c.args[1], &dist))
+        return engine::Status::fail("DIST must be a number, got '" + c.args[1] + "'");
+    engine::Result<GameObject*> player = find_player();
+    if (!player) return player.status();
     point = target->transform().position();
-    if (dist > 0) point = short_of(point, *player, dist);
-    return teleport_player(point, error);
+    if (dist > 0) point = short_of(point, **player, dist);
+    return teleport_player(point);
 }
 
-bool lookat_command(const engine::ScriptCommand& c, std::string* error) {
+engine::Status lookat_command(const engine::ScriptCommand& c) {
     GameObject* target = engine::ScriptCommands::find_object(c.args[0]);
-    if (!target) {
-        *error = "no object '" + c.args[0] + "'";
-        return false;
-    }
-    return look_player_at(target->transform().position(), error);
+    if (!target) return engine::Status::fail("no object '" + c.args[0] + "'");
+    return look_player_at(target->transform().position());
 }
 
 }  // namespace
@@ -80,9 +71,10 @@ Vec3 short_of(Vec3 target, const GameObject& player, float dist) {
     return target + glm::normalize(away) * dist;
 }
 
-bool teleport_player(Vec3 point, std::string* error) {
-    GameObject* player = find_player(error);
-    if (!player) return false;
+engine::Status teleport_player(Vec3 point) {
+    engine::Result<GameObject*> found = find_player();
+    if (!found) return found.status();
+    GameObject* player = *found;
     engine::Transform& t = player->transform();
     t.set_position(point);
     // The physics world takes the new place now, so no step in between pushes the body back.
@@ -100,12 +92,13 @@ bool teleport_player(Vec3 point, std::string* error) {
         }
     }
     if (auto* pc = player->get_component<playercontroller>()) pc->placed(grounded);
-    return true;
+    return engine::Status::ok();
 }
 
-bool look_player_at(Vec3 point, std::string* error) {
-    GameObject* player = find_player(error);
-    if (!player) return false;
+engine::Status look_player_at(Vec3 point) {
+    engine::Result<GameObject*> found = find_player();
+    if (!found) return found.status();
+    GameObject* player = *found;
     camerarotate* pitch = nullptr;
     if (auto* pc = player->get_component<playercontroller>(); pc && engine::alive(pc->recoilCamera))
         pitch = pc->recoilCamera->get_component<camerarotate>();
@@ -128,7 +121,7 @@ bool look_player_at(Vec3 point, std::string* error) {
     if (pitch) pitch->face_pitch(std::atan2(to.y, flat) * engine::math::kRad2Deg);
     // The weapon holders take the new view as their rest, so the weapon does not swing from the turn.
     for (gunsway* sway : player->get_components_in_children<gunsway>(true)) sway->start();
-    return true;
+    return engine::Status::ok();
 }
 
 void install() {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/core/status.h"
 #include "engine/math/mathf.h"
 
 namespace engine {
@@ -13,12 +14,12 @@ class GameObject;
 namespace playercommands {
 
 // Puts the player's body at `point` at once, where the physics world sees it before its next step;
-// a body put on (or just above) the ground stands on it. False with `error` without a player.
-bool teleport_player(engine::math::Vec3 point, std::string* error);
+// a body put on (or just above) the ground stands on it. Fails without a player.
+engine::Status teleport_player(engine::math::Vec3 point);
 // The point `dist` units short of `target` on the horizontal line from it towards the player.
 engine::math::Vec3 short_of(engine::math::Vec3 target, const engine::GameObject& player, float dist);
 // Turns the body and the view to face `point`, and keeps them so.
-bool look_player_at(engine::math::Vec3 point, std::string* error);
+engine::Status look_player_at(engine::math::Vec3 point);
 
 void install();
 

@@ -37,8 +37,11 @@ void analytics_custom::awake() {
         // Only a root object survives on its own; one below others stays with its scene.
         if (!game_object().parent()) engine::dont_destroy_on_load(&game_object());
     }
-    // Starting an already started client does nothing.
-    if (engine::Analytics* a = Client()) a->initialize();
+    // Starting an already started client does nothing. A client that cannot keep or send events
+    // has said why in the log; the game goes on, its events are traced all the same.
+    engine::Analytics* a = Client();
+    if (!a) return;
+    if (engine::Status s = a->initialize(); !s) return;
 }
 
 void analytics_custom::on_destroy() {

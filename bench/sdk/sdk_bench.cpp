@@ -2,6 +2,7 @@
 // analytics event on disk (one synced transaction per event).
 
 #include <benchmark/benchmark.h>
+#include <stdexcept>
 
 #include <filesystem>
 #include <random>
@@ -61,7 +62,7 @@ void BM_AnalyticsQueueAppend(benchmark::State& state) {
     e.status = "start";
     for (size_t i = 0; i < bound; ++i) {
         e.sequence = static_cast<int64_t>(i);
-        q.append(e, bound);
+        if (engine::Status s = q.append(e, bound); !s) throw std::runtime_error(s.message());
     }
     for (auto _ : state) {
         e.sequence++;

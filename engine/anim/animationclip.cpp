@@ -207,9 +207,9 @@ std::filesystem::path AssetLoader<AnimationClip>::file(const std::string& name) 
     return anim::json_asset_file("anims", name);
 }
 
-std::unique_ptr<AnimationClip> AssetLoader<AnimationClip>::load(const std::filesystem::path& file,
-                                                                const std::string& name, std::string* error) {
-    return anim::load_json_asset<AnimationClip>(file, name, error);
+Result<std::unique_ptr<AnimationClip>> AssetLoader<AnimationClip>::load(const std::filesystem::path& file,
+                                                                        const std::string& name) {
+    return anim::load_json_asset<AnimationClip>(file, name);
 }
 
 }  // namespace engine

@@ -86,8 +86,8 @@ private:
 template <>
 struct AssetLoader<AnimationClip> {
     static std::filesystem::path file(const std::string& name);
-    static std::unique_ptr<AnimationClip> load(const std::filesystem::path& file, const std::string& name,
-                                               std::string* error);
+    static Result<std::unique_ptr<AnimationClip>> load(const std::filesystem::path& file,
+                                                       const std::string& name);
 };
 
 template <>

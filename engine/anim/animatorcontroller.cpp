@@ -225,10 +225,9 @@ std::filesystem::path AssetLoader<AnimatorController>::file(const std::string& n
     return anim::json_asset_file("anims/controllers", name);
 }
 
-std::unique_ptr<AnimatorController> AssetLoader<AnimatorController>::load(const std::filesystem::path& file,
-                                                                          const std::string& name,
-                                                                          std::string* error) {
-    return anim::load_json_asset<AnimatorController>(file, name, error);
+Result<std::unique_ptr<AnimatorController>> AssetLoader<AnimatorController>::load(
+    const std::filesystem::path& file, const std::string& name) {
+    return anim::load_json_asset<AnimatorController>(file, name);
 }
 
 }  // namespace engine

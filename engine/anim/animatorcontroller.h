@@ -99,8 +99,8 @@ private:
 template <>
 struct AssetLoader<AnimatorController> {
     static std::filesystem::path file(const std::string& name);
-    static std::unique_ptr<AnimatorController> load(const std::filesystem::path& file,
-                                                    const std::string& name, std::string* error);
+    static Result<std::unique_ptr<AnimatorController>> load(const std::filesystem::path& file,
+                                                            const std::string& name);
 };
 
 template <>

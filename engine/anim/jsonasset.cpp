@@ -14,10 +14,4 @@ std::string file_label(const std::filesystem::path& file) {
     return asset_label(file);
 }
 
-bool read_json_asset(const std::filesystem::path& file, nlohmann::json* doc, std::string* error) {
-    Status s = engine::read_json_asset(file.generic_string(), doc);
-    if (!s && error) *error = s.message();
-    return static_cast<bool>(s);
-}
-
 }  // namespace engine::anim

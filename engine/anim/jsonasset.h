@@ -11,25 +11,23 @@
 
 #include "engine/core/assets.h"
 #include "engine/core/fields.h"
+#include "engine/core/jsonfile.h"
 
 namespace engine::anim {
 
 // <folder>/<name>.json in the package (".json" is added unless the name has it).
 std::filesystem::path json_asset_file(const std::string& folder, const std::string& name);
-// Reads the file; on failure the message names the file (as asset_label shows it).
-bool read_json_asset(const std::filesystem::path& file, nlohmann::json* doc, std::string* error);
 std::string file_label(const std::filesystem::path& file);
 
-// Loads an asset file with T::parse(doc, name, error).
+// Loads an asset file with T::parse(doc, name, error); a fault names the file (as asset_label shows it).
 template <class T>
-std::unique_ptr<T> load_json_asset(const std::filesystem::path& file, const std::string& name,
-                                   std::string* error) {
+Result<std::unique_ptr<T>> load_json_asset(const std::filesystem::path& file, const std::string& name) {
     nlohmann::json doc;
-    if (!read_json_asset(file, &doc, error)) return nullptr;
+    if (Status s = engine::read_json_asset(file.generic_string(), &doc); !s) return s;
     std::string err;
-    auto out = T::parse(doc, name, &err);
-    if (!out && error) *error = file_label(file) + ": " + err;
-    return out;
+    std::unique_ptr<T> out = T::parse(doc, name, &err);
+    if (!out) return Status::fail(file_label(file) + ": " + err);
+    return {std::move(out)};
 }
 
 // Reads a field that names an asset, carries an inline document, or is null. Inline documents live
@@ -42,9 +40,9 @@ std::string read_asset_field(const nlohmann::json& j, const T** out, const std::
         return {};
     }
     if (j.is_string()) {
-        std::string err;
-        *out = Assets::get<T>(j.get<std::string>(), &err);
-        return *out ? std::string() : err;
+        Result<const T*> got = Assets::get<T>(j.get<std::string>());
+        *out = got.value_or(nullptr);
+        return got.message();
     }
     if (!j.is_object()) return fields::type_error(j, expected);
     static std::mutex mutex;

@@ -200,14 +200,11 @@ std::filesystem::path AssetLoader<AudioClip>::file(const std::string& name) {
     return wav;
 }
 
-std::unique_ptr<AudioClip> AssetLoader<AudioClip>::load(const std::filesystem::path& file,
-                                                        const std::string& name, std::string* error) {
+Result<std::unique_ptr<AudioClip>> AssetLoader<AudioClip>::load(const std::filesystem::path& file,
+                                                                const std::string& name) {
     bool ok = false;
     const std::vector<uint8_t> bytes = read_bytes(file, &ok);
-    if (!ok) {
-        if (error) *error = label(file) + ": cannot be read";
-        return nullptr;
-    }
+    if (!ok) return Status::fail(label(file) + ": cannot be read");
     std::string format = file.extension() == ".ogg" ? "ogg" : "wav";
     if (format == "ogg") {
         // A long clip is only looked at here (headers, declared length): it is decoded as it plays.
@@ -232,10 +229,7 @@ std::unique_ptr<AudioClip> AssetLoader<AudioClip>::load(const std::filesystem::p
     }
     std::string err;
     auto clip = AudioClip::decode(name, bytes, format, &err);
-    if (!clip) {
-        if (error) *error = label(file) + ": " + err;
-        return nullptr;
-    }
+    if (!clip) return Status::fail(label(file) + ": " + err);
     // Decoded once to know it is sound; decoded again when a backend wants it.
     clip->set_source(file, format);
     clip->drop_samples();

@@ -84,8 +84,8 @@ template <>
 struct AssetLoader<AudioClip> {
     static constexpr bool kSceneScoped = true;
     static std::filesystem::path file(const std::string& name);
-    static std::unique_ptr<AudioClip> load(const std::filesystem::path& file, const std::string& name,
-                                           std::string* error);
+    static Result<std::unique_ptr<AudioClip>> load(const std::filesystem::path& file,
+                                                   const std::string& name);
 };
 
 }  // namespace engine

@@ -67,7 +67,7 @@ bool parse_number(const std::string& s, double* out) {
 }
 
 // Splits a line into words; "double quotes" keep spaces inside one word.
-bool split_words(const std::string& line, std::vector<std::string>* out, std::string* error) {
+Status split_words(const std::string& line, std::vector<std::string>* out) {
     std::vector<std::string> parts;
     size_t i = 0;
     while (i < line.size()) {
@@ -76,10 +76,7 @@ bool split_words(const std::string& line, std::vector<std::string>* out, std::st
         std::string w;
         if (line[i] == '"') {
             size_t end = line.find('"', i + 1);
-            if (end == std::string::npos) {
-                *error = "a quote is not closed";
-                return false;
-            }
+            if (end == std::string::npos) return Status::fail("a quote is not closed");
             w = line.substr(i + 1, end - i - 1);
             i = end + 1;
         } else {
@@ -88,7 +85,7 @@ bool split_words(const std::string& line, std::vector<std::string>* out, std::st
         parts.push_back(std::move(w));
     }
     *out = std::move(parts);
-    return true;
+    return Status::ok();
 }
 
 std::string join(const std::vector<std::string>& v, size_t from, size_t to) {
@@ -143,8 +140,7 @@ Status Script::parse(const std::string& text, const std::string& file, Script* o
         std::string line = hash == std::string::npos ? raw : raw.substr(0, hash);
         std::string where = file + ":" + std::to_string(line_no) + ": ";
         std::vector<std::string> parts;
-        std::string split_error;
-        if (!split_words(line, &parts, &split_error)) return Status::fail(where + split_error);
+        if (Status s = split_words(line, &parts); !s) return s.prefixed(where);
         if (parts.empty()) continue;
         double t = 0;
         if (!parse_number(parts[0], &t) || t < 0)
@@ -157,8 +153,7 @@ Status Script::parse(const std::string& text, const std::string& file, Script* o
         c.file = file;
         c.line = line_no;
         normalise_arguments(c);
-        std::string err;
-        if (!ScriptCommands::known(c.name, c.args.size(), &err)) return Status::fail(where + err);
+        if (Status s = ScriptCommands::known(c.name, c.args.size()); !s) return s.prefixed(where);
         // Arguments whose form is fixed are checked now, not when the run reaches them.
         double num = 0;
         if (c.name == "axis" && (!parse_number(c.args[1], &num) || std::fabs(num) > 1e6))
@@ -212,17 +207,12 @@ const ScriptCommands::Handler* ScriptCommands::find(std::string_view name) {
     return it == handlers().end() || !it->second ? nullptr : &it->second;
 }
 
-bool ScriptCommands::known(std::string_view name, size_t args, std::string* error) {
+Status ScriptCommands::known(std::string_view name, size_t args) {
     auto it = arities().find(name);
-    if (it == arities().end()) {
-        if (error) *error = "unknown command '" + std::string(name) + "'";
-        return false;
-    }
-    if (args < it->second.min || args > it->second.max) {
-        if (error) *error = "wrong number of arguments, expected: " + std::string(it->second.usage);
-        return false;
-    }
-    return true;
+    if (it == arities().end()) return Status::fail("unknown command '" + std::string(name) + "'");
+    if (args < it->second.min || args > it->second.max)
+        return Status::fail("wrong number of arguments, expected: " + std::string(it->second.usage));
+    return Status::ok();
 }
 
 GameObject* ScriptCommands::find_object(const std::string& spec) {
@@ -263,20 +253,18 @@ void ScriptRunner::after_input() {
     while (next_ < script_.commands().size() && script_.commands()[next_].time <= now + 1e-9) {
         const ScriptCommand& c = script_.commands()[next_++];
         const ScriptCommands::Handler* h = ScriptCommands::find(c.name);
-        std::string err;
-        bool ok = false;
-        if (!h) {
-            err = "nothing in this build carries out '" + c.name + "'";
-        } else {
+        Status done = Status::fail("nothing in this build carries out '" + c.name + "'");
+        if (h) {
             try {
-                ok = (*h)(c, &err);
+                done = (*h)(c);
             } catch (const std::exception& e) {
-                err = e.what();
+                done = Status::fail(e.what());
             }
         }
-        if (!ok) {
+        if (!done) {
             failures_++;
-            Log::error("script " + c.where() + c.name + ": " + (err.empty() ? "failed" : err));
+            Log::error("script " + c.where() + c.name + ": " +
+                       (done.message().empty() ? "failed" : done.message()));
         }
         if (Engine::current() && Engine::current()->quit_requested()) break;
     }
@@ -284,7 +272,7 @@ void ScriptRunner::after_input() {
 
 namespace {
 
-bool probe(const ScriptCommand& c, std::string* error) {
+Status probe(const ScriptCommand& c) {
     GameObject* o = ScriptCommands::find_object(c.args[0]);
     OrderedJson j;
     if (!o) {
@@ -296,8 +284,7 @@ bool probe(const ScriptCommand& c, std::string* error) {
         j["fields"] = OrderedJson::object();
         j["missing"] = c.args[0];
         Trace::event("probe", j);
-        *error = "no object '" + c.args[0] + "'";
-        return false;
+        return Status::fail("no object '" + c.args[0] + "'");
     }
     j["path"] = o->path();
     j["active"] = o->active_self();
@@ -307,7 +294,7 @@ bool probe(const ScriptCommand& c, std::string* error) {
     j["pos"] = Trace::vec(p.x, p.y, p.z);
     j["rot"] = Trace::vec(r.x, r.y, r.z);
     OrderedJson fields = OrderedJson::object();
-    bool ok = true;
+    Status result;  // the last field that is not there, if any
     for (size_t i = 1; i < c.args.size(); ++i) {
         const std::string& spec = c.args[i];
         auto dot = spec.find('.');
@@ -315,37 +302,36 @@ bool probe(const ScriptCommand& c, std::string* error) {
         const FieldInfo* f = comp ? comp->class_info().field(spec.substr(dot + 1)) : nullptr;
         if (!f) {
             fields[spec] = nullptr;
-            *error = "no field '" + spec + "' on '" + o->path() + "'";
-            ok = false;
+            result = Status::fail("no field '" + spec + "' on '" + o->path() + "'");
             continue;
         }
         fields[spec] = f->write(*comp);
     }
     j["fields"] = fields;
     Trace::event("probe", j);
-    return ok;
+    return result;
 }
 
 }  // namespace
 
 void install_core_script_commands() {
     ScriptCommands::set("probe", probe);
-    ScriptCommands::set("quit", [](const ScriptCommand&, std::string*) {
+    ScriptCommands::set("quit", [](const ScriptCommand&) {
         Trace::event("quit");
         Engine::get().request_quit();
-        return true;
+        return Status::ok();
     });
-    ScriptCommands::set("pause", [](const ScriptCommand&, std::string*) {
+    ScriptCommands::set("pause", [](const ScriptCommand&) {
         Engine::get().set_application_paused(true);
-        return true;
+        return Status::ok();
     });
-    ScriptCommands::set("resume", [](const ScriptCommand&, std::string*) {
+    ScriptCommands::set("resume", [](const ScriptCommand&) {
         Engine::get().set_application_paused(false);
-        return true;
+        return Status::ok();
     });
-    ScriptCommands::set("clock", [](const ScriptCommand& c, std::string*) {
+    ScriptCommands::set("clock", [](const ScriptCommand& c) {
         WallClock::advance(std::strtod(c.args[0].c_str(), nullptr));
-        return true;
+        return Status::ok();
     });
 }
 

@@ -46,12 +46,12 @@ private:
 
 class ScriptCommands {
 public:
-    // Carries out one command; returns false with an error line when it cannot be done.
-    using Handler = std::function<bool(const ScriptCommand&, std::string* error)>;
+    // Carries out one command; fails with an error line when it cannot be done.
+    using Handler = std::function<Status(const ScriptCommand&)>;
     static void set(const std::string& name, Handler handler);
     static const Handler* find(std::string_view name);
     // The commands every script may use, with the number of arguments each takes.
-    static bool known(std::string_view name, size_t args, std::string* error);
+    static Status known(std::string_view name, size_t args);
 
     // Finds a script's object: NAME, or tag:TAG.
     static GameObject* find_object(const std::string& spec);

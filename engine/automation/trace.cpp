@@ -20,21 +20,18 @@ bool g_owns = false;
 Trace::Listener g_listener;
 }  // namespace
 
-bool Trace::open(const std::string& target, std::string* error) {
+Status Trace::open(const std::string& target) {
     close();
     std::lock_guard lock(trace_mutex());
     if (target == "-") {
         g_out = stdout;
         g_owns = false;
-        return true;
+        return Status::ok();
     }
     g_out = std::fopen(target.c_str(), "wb");
-    if (!g_out) {
-        if (error) *error = target + ": cannot be written";
-        return false;
-    }
+    if (!g_out) return Status::fail(target + ": cannot be written");
     g_owns = true;
-    return true;
+    return Status::ok();
 }
 
 void Trace::close() {

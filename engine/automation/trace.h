@@ -8,14 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/status.h"
+
 namespace engine {
 
 using OrderedJson = nlohmann::ordered_json;
 
 class Trace {
 public:
-    // Opens the trace: "-" is standard output. Returns false when the file cannot be written.
-    static bool open(const std::string& target, std::string* error);
+    // Opens the trace: "-" is standard output. Fails, naming the file, when it cannot be written.
+    static Status open(const std::string& target);
     static void close();
     static bool enabled();
 

@@ -2,9 +2,9 @@
 
 namespace engine {
 
-std::string asset_name_fault(std::string_view name) {
+Status check_asset_name(std::string_view name) {
     auto fault = [&](const char* why) {
-        return "'" + std::string(name) + "' is not a name inside the assets (" + why + ")";
+        return Status::fail("'" + std::string(name) + "' is not a name inside the assets (" + why + ")");
     };
     if (name.empty()) return fault("it is empty");
     if (name.find('\0') != std::string_view::npos) return fault("it holds a NUL byte");
@@ -18,7 +18,7 @@ std::string asset_name_fault(std::string_view name) {
         if (name.substr(start, end - start) == "..") return fault("it holds a '..' part");
         start = end + 1;
     }
-    return {};
+    return Status::ok();
 }
 
 }  // namespace engine

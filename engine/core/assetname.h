@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/status.h"
+
 namespace engine {
 
-// Empty when `name` is a name inside the package, else why it is not
+// Ok when `name` is a name inside the package, else fails saying why it is not
 // ("'../x.json' is not a name inside the assets (it holds a '..' part)").
-std::string asset_name_fault(std::string_view name);
+Status check_asset_name(std::string_view name);
 
 }  // namespace engine

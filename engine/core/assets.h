@@ -17,12 +17,12 @@
 namespace engine {
 
 template <class T>
-struct AssetLoader;  // static std::unique_ptr<T> load(const std::filesystem::path& file,
-                     //                                const std::string& name, std::string* error);
+struct AssetLoader;  // static Result<std::unique_ptr<T>> load(const std::filesystem::path& file,
+                     //                                        const std::string& name);
 
 template <class T>
-concept LoadableAsset = requires(const std::filesystem::path& p, const std::string& n, std::string* e) {
-    { AssetLoader<T>::load(p, n, e) } -> std::same_as<std::unique_ptr<T>>;
+concept LoadableAsset = requires(const std::filesystem::path& p, const std::string& n) {
+    { AssetLoader<T>::load(p, n) } -> std::same_as<Result<std::unique_ptr<T>>>;
 };
 
 class Assets {
@@ -32,27 +32,20 @@ public:
     static void set_root(std::filesystem::path root);
     static const std::filesystem::path& root();
 
-    // Loads (once) and returns the asset, or null with `error` naming the file and the fault.
+    // Loads (once) and returns the asset; fails naming the file and the fault.
     template <LoadableAsset T>
-    static const T* get(const std::string& name, std::string* error = nullptr) {
+    static Result<const T*> get(const std::string& name) {
         auto& cache = cache_of<T>();
         auto it = cache.find(name);
         if (it != cache.end()) {
             it->second.mark = mark_now();
-            return it->second.asset.get();
+            return static_cast<const T*>(it->second.asset.get());
         }
-        std::string err = asset_name_fault(name);
-        if (!err.empty()) {
-            if (error) *error = err;
-            return nullptr;
-        }
-        auto loaded = AssetLoader<T>::load(file_for<T>(name), name, &err);
-        if (!loaded) {
-            if (error) *error = err;
-            return nullptr;
-        }
-        const T* p = loaded.get();
-        cache.emplace(name, Entry<T>{std::move(loaded), mark_now()});
+        if (Status s = check_asset_name(name); !s) return s;
+        Result<std::unique_ptr<T>> loaded = AssetLoader<T>::load(file_for<T>(name), name);
+        if (!loaded) return loaded.status();
+        const T* p = loaded->get();
+        cache.emplace(name, Entry<T>{std::move(loaded).value(), mark_now()});
         return p;
     }
 

@@ -93,7 +93,7 @@ Scene& Engine::load_empty_scene(const std::string& name) {
 Status Engine::load_first_scene(const std::string& name) {
     // Marks start over: what the new scene asks for is kept, the rest goes once the old one is gone.
     // Template plans hold the assets they read by address, so they are read again.
-    if (std::string why = asset_name_fault(name); !why.empty()) return Status::fail("scene " + why);
+    if (Status s = check_asset_name(name); !s) return s.prefixed("scene ");
     Assets::begin_scene();
     Assets::for_each<Template>([](const Template& t) { t.forget_plan(); });
     Json doc;

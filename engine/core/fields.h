@@ -32,7 +32,7 @@ class LoadContext {
 public:
     virtual ~LoadContext() = default;
     // An object of the file by its path from the file's root ("." is the template's root).
-    virtual GameObject* resolve_object(std::string_view path, std::string* error) = 0;
+    virtual Result<GameObject*> resolve_object(std::string_view path) = 0;
 };
 
 template <class T, class Enable = void>
@@ -191,9 +191,9 @@ struct FieldTraits<GameObject*> {
             return {};
         }
         if (!j.is_string()) return fields::type_error(j, "an object path or null");
-        std::string err;
-        v = ctx.resolve_object(j.get<std::string>(), &err);
-        return v ? std::string() : err;
+        Result<GameObject*> found = ctx.resolve_object(j.get<std::string>());
+        v = found.value_or(nullptr);
+        return found.message();
     }
     static OrderedJson write(const GameObject* v) { return fields::object_ref(v); }
 };
@@ -242,9 +242,9 @@ struct FieldTraits<const T*> {
             return {};
         }
         if (!j.is_string()) return fields::type_error(j, "an asset name or null");
-        std::string err;
-        v = Assets::get<T>(j.get<std::string>(), &err);
-        return v ? std::string() : err;
+        Result<const T*> got = Assets::get<T>(j.get<std::string>());
+        v = got.value_or(nullptr);
+        return got.message();
     }
     static OrderedJson write(const T* v) {
         if (!v) return nullptr;

@@ -60,6 +60,12 @@ int line_of_byte(std::string_view text, size_t byte) {
     return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(end), '\n'));
 }
 
+int column_of_byte(std::string_view text, size_t byte) {
+    const size_t at = std::min(byte, text.size());
+    const size_t nl = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+    return static_cast<int>(at - (nl == std::string_view::npos ? 0 : nl + 1)) + 1;
+}
+
 std::string asset_label(const std::filesystem::path& file) {
     if (file.is_relative()) return AssetFiles::label(file.generic_string());
     return file.string();
@@ -70,6 +76,7 @@ std::optional<JsonFault> parse_json_text(std::string_view text, nlohmann::json* 
         JsonFault f;
         f.byte = nul;
         f.line = line_of_byte(text, nul);
+        f.column = column_of_byte(text, nul);
         f.what = "a NUL byte in the text";
         f.syntax = false;
         return f;
@@ -87,7 +94,9 @@ std::optional<JsonFault> parse_json_text(std::string_view text, nlohmann::json* 
     }
     if (auto f = reader.fault()) {
         // The reported position is just past the byte read last.
-        f->line = line_of_byte(text, f->byte > 0 ? f->byte - 1 : 0);
+        const size_t last = f->byte > 0 ? f->byte - 1 : 0;
+        f->line = line_of_byte(text, last);
+        f->column = column_of_byte(text, last);
         f->what = reason_of(f->what);
         return f;
     }

@@ -12,11 +12,13 @@
 
 namespace engine {
 
-// Why a JSON text did not parse: the byte where the fault lies, its line (from 1) and the
-// parser's reason ("parse error at line 2, column 5: ..." or "number overflow parsing '1e400'").
+// Why a JSON text did not parse: the byte where the fault lies, the line and column (from 1) of
+// the last byte read, and the parser's reason ("parse error at line 2, column 5: ..." or "number
+// overflow parsing '1e400'").
 struct JsonFault {
     size_t byte = 0;
     int line = 1;
+    int column = 1;
     std::string what;
     bool syntax = true;  // false: a number outside the double range, or a NUL byte
 };
@@ -34,7 +36,8 @@ Status read_json_file(const std::filesystem::path& path, nlohmann::json* out);
 // The file's name for messages: an asset name (a relative path) as AssetFiles::label shows it,
 // a path on disk as given.
 std::string asset_label(const std::filesystem::path& file);
-// The line (from 1) that holds a byte of a text.
+// The line (from 1) that holds a byte of a text, and the byte's column (from 1) on it.
 int line_of_byte(std::string_view text, size_t byte);
+int column_of_byte(std::string_view text, size_t byte);
 
 }  // namespace engine

@@ -13,6 +13,7 @@ namespace engine {
 
 namespace {
 std::atomic<bool> g_stderr{true};
+std::atomic<LogLevel> g_verbosity{LogLevel::info};
 Log::Listener g_listener;
 std::mutex& log_mutex() {
     static std::mutex m;
@@ -21,28 +22,32 @@ std::mutex& log_mutex() {
 
 std::atomic<std::thread::id> g_game_thread{std::this_thread::get_id()};
 
-void write(std::string_view level, std::string_view line) {
+// The caller holds log_mutex.
+void to_stderr(LogLevel level, std::string_view line) {
+    if (!g_stderr.load() || !Log::shows(level)) return;
+    std::string out = Log::level_name(level);
+    out += ": ";
+    out += line;
+    out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stderr);
+}
+
+void write(LogLevel level, std::string_view line) {
     // Lines from other threads reach the trace only when they belong to a hand-over (a Dispatcher
     // scope), which lands at a fixed frame; any other line from a worker goes to standard error only,
     // since the frame at which it would land depends on the machine.
     if (std::this_thread::get_id() != g_game_thread.load()) {
         if (Dispatcher::in_scope()) {
-            Dispatcher::post([lv = std::string(level), l = std::string(line)] { write(lv, l); });
+            Dispatcher::post([level, l = std::string(line)] { write(level, l); });
             return;
         }
-        if (g_stderr.load()) {
-            std::lock_guard lock(log_mutex());
-            std::fwrite(line.data(), 1, line.size(), stderr);
-            std::fputc('\n', stderr);
-        }
+        std::lock_guard lock(log_mutex());
+        to_stderr(level, line);
         return;
     }
     std::lock_guard lock(log_mutex());
-    if (g_stderr.load()) {
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        std::fputc('\n', stderr);
-    }
-    if (g_listener) g_listener(level, line);
+    to_stderr(level, line);
+    if (g_listener) g_listener(Log::level_name(level), line);
     if (Trace::enabled()) {
         OrderedJson j;
         j["msg"] = std::string(line);
@@ -55,13 +60,43 @@ void Log::set_game_thread() {
     g_game_thread = std::this_thread::get_id();
 }
 void Log::info(std::string_view line) {
-    write("info", line);
+    write(LogLevel::info, line);
 }
 void Log::warning(std::string_view line) {
-    write("warning", line);
+    write(LogLevel::warning, line);
 }
 void Log::error(std::string_view line) {
-    write("error", line);
+    write(LogLevel::error, line);
+}
+void Log::detail(std::string_view line) {
+    std::lock_guard lock(log_mutex());
+    to_stderr(LogLevel::detail, line);
+}
+void Log::report(LogLevel level, std::string_view line) {
+    std::lock_guard lock(log_mutex());
+    to_stderr(level, line);
+}
+void Log::set_verbosity(LogLevel most) {
+    g_verbosity = most;
+}
+LogLevel Log::verbosity() {
+    return g_verbosity;
+}
+bool Log::shows(LogLevel level) {
+    return static_cast<int>(level) <= static_cast<int>(g_verbosity.load());
+}
+const char* Log::level_name(LogLevel level) {
+    switch (level) {
+        case LogLevel::error:
+            return "error";
+        case LogLevel::warning:
+            return "warning";
+        case LogLevel::info:
+            return "info";
+        case LogLevel::detail:
+            return "detail";
+    }
+    return "info";
 }
 void Log::set_stderr_enabled(bool on) {
     g_stderr = on;

@@ -103,7 +103,7 @@ const std::set<std::string> kOverrideKeys = {"path",   "name",     "tag",      "
 
 SceneBuilder::SceneBuilder(Scene& scene, bool live) : scene_(scene), live_(live) {}
 
-GameObject* SceneBuilder::resolve_object(std::string_view path, std::string* error) {
+Result<GameObject*> SceneBuilder::resolve_object(std::string_view path) {
     ++resolves_;
     GameObject* found = nullptr;
     if (current_scope_) {
@@ -122,7 +122,7 @@ GameObject* SceneBuilder::resolve_object(std::string_view path, std::string* err
             if (found) break;
         }
     }
-    if (!found && error) *error = "no object at path '" + std::string(path) + "'";
+    if (!found) return Status::fail("no object at path '" + std::string(path) + "'");
     return found;
 }
 
@@ -256,12 +256,11 @@ Status SceneBuilder::build_object(const Json& j, GameObject* parent, GameObject*
             return Status::fail(
                 file + ": object '" + j.value("name", std::string("?")) +
                 "', field 'template': " + fields::type_error(j["template"], "a template name"));
-        std::string err;
-        const Template* tpl = Assets::get<Template>(j["template"].get<std::string>(), &err);
+        Result<const Template*> tpl = Assets::get<Template>(j["template"].get<std::string>());
         if (!tpl)
-            return Status::fail(file + ": object '" + j.value("name", std::string("?")) +
-                                "', field 'template': " + err);
-        Status s = build_template_root(*tpl, parent, &o, depth + 1);
+            return tpl.status().prefixed(file + ": object '" + j.value("name", std::string("?")) +
+                                         "', field 'template': ");
+        Status s = build_template_root(**tpl, parent, &o, depth + 1);
         if (!s) return s;
         s = apply_basics(*o, j, file);
         if (!s) return s;
@@ -555,27 +554,25 @@ std::filesystem::path AssetLoader<Template>::file(const std::string& name) {
     return std::filesystem::path("templates") / n;
 }
 
-std::unique_ptr<Template> AssetLoader<Template>::load(const std::filesystem::path& file,
-                                                      const std::string& name, std::string* error) {
+Result<std::unique_ptr<Template>> AssetLoader<Template>::load(const std::filesystem::path& file,
+                                                              const std::string& name) {
     Json doc;
-    Status s = read_json_asset(file.generic_string(), &doc);
-    if (!s) {
-        if (error) *error = s.message();
-        return nullptr;
-    }
-    if (!doc.is_object() || !doc.contains("root") || !doc["root"].is_object()) {
-        if (error) *error = asset_label(file) + ": field 'root': expected the template's root object";
-        return nullptr;
-    }
+    if (Status s = read_json_asset(file.generic_string(), &doc); !s) return s;
+    if (!doc.is_object() || !doc.contains("root") || !doc["root"].is_object())
+        return Status::fail(asset_label(file) + ": field 'root': expected the template's root object");
     auto t = std::make_unique<Template>();
     t->name_ = name;
     t->file_ = file;
     t->label_ = asset_label(file);
     t->root_ = doc["root"];
-    return t;
+    return {std::move(t)};
 }
 
-GameObject* instantiate(const Template* tpl, math::Vec3 position, math::Quat rotation, Transform* parent) {
+namespace {
+// Builds a template's copy under `parent` (or at the active scene's root), runs `place` on its
+// root before it is registered and activated, and returns it; null (logged) if it fails to build.
+template <class Place>
+GameObject* build_copy(const Template* tpl, Transform* parent, Place&& place) {
     if (!tpl) {
         Log::error("instantiate: no template");
         return nullptr;
@@ -592,33 +589,22 @@ GameObject* instantiate(const Template* tpl, math::Vec3 position, math::Quat rot
         if (root) e.lifecycle().destroy_now(*root);
         return nullptr;
     }
-    root->transform().set_position(position);
-    root->transform().set_rotation(rotation);
+    place(*root);
     b.register_created();
     e.lifecycle().activate_tree(*root);
     return root;
+}
+}  // namespace
+
+GameObject* instantiate(const Template* tpl, math::Vec3 position, math::Quat rotation, Transform* parent) {
+    return build_copy(tpl, parent, [&](GameObject& root) {
+        root.transform().set_position(position);
+        root.transform().set_rotation(rotation);
+    });
 }
 
 GameObject* instantiate(const Template* tpl, Transform* parent) {
-    if (!tpl) {
-        Log::error("instantiate: no template");
-        return nullptr;
-    }
-    Engine& e = Engine::get();
-    Scene* scene = parent ? parent->game_object().scene() : e.active_scene();
-    if (!scene) scene = &e.persistent_scene();
-    SceneBuilder b(*scene, true);
-    GameObject* root = nullptr;
-    Status s = b.build_template_root(*tpl, parent ? &parent->game_object() : nullptr, &root, 0);
-    if (s) s = b.apply_fields();
-    if (!s) {
-        Log::error("instantiate: " + s.message());
-        if (root) e.lifecycle().destroy_now(*root);
-        return nullptr;
-    }
-    b.register_created();
-    e.lifecycle().activate_tree(*root);
-    return root;
+    return build_copy(tpl, parent, [](GameObject&) {});
 }
 
 void SceneBuilder::register_created() {
@@ -631,7 +617,7 @@ void SceneBuilder::register_created() {
 // ---------------- validation ----------------
 
 Status validate_scene_file(std::string_view scene_name) {
-    if (std::string why = asset_name_fault(scene_name); !why.empty()) return Status::fail("scene " + why);
+    if (Status s = check_asset_name(scene_name); !s) return s.prefixed("scene ");
     Json doc;
     auto path = "scenes/" + std::string(scene_name) + ".json";
     Status s = read_json_asset(path, &doc);
@@ -642,9 +628,9 @@ Status validate_scene_file(std::string_view scene_name) {
 }
 
 Status validate_template_file(std::string_view template_name) {
-    std::string err;
-    const Template* tpl = Assets::get<Template>(std::string(template_name), &err);
-    if (!tpl) return Status::fail(err);
+    Result<const Template*> found = Assets::get<Template>(std::string(template_name));
+    if (!found) return found.status();
+    const Template* tpl = *found;
     Scene scratch{"template"};
     SceneBuilder b(scratch, false);
     GameObject* root = nullptr;

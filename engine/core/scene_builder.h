@@ -72,7 +72,7 @@ public:
     void register_created();
     const std::vector<GameObject*>& built_roots() const { return built_roots_; }
 
-    GameObject* resolve_object(std::string_view path, std::string* error) override;
+    Result<GameObject*> resolve_object(std::string_view path) override;
 
 private:
     struct PendingFields {
@@ -84,9 +84,8 @@ private:
         PlannedComponent* record = nullptr;      // set: the reads are recorded into a new plan
     };
     struct DummyContext : LoadContext {
-        GameObject* resolve_object(std::string_view, std::string* e) override {
-            if (e) *e = "references are not allowed here";
-            return nullptr;
+        Result<GameObject*> resolve_object(std::string_view) override {
+            return Status::fail("references are not allowed here");
         }
     };
 

@@ -141,7 +141,11 @@ void Scheduler::run_routines(double now, uint64_t frame) {
         h.resume();
         // `r` may have moved if the routine started others.
     }
-    // Drop finished and stopped routines; their frames are destroyed here, never mid-step.
+    drop_finished_routines();
+}
+
+// Finished and stopped routines' frames are destroyed here, between steps, never mid-step.
+void Scheduler::drop_finished_routines() {
     auto keep = std::remove_if(routines_.begin(), routines_.end(), [](RoutineEntry& r) {
         if (r.stopped || r.handle.done()) {
             r.handle.destroy();
@@ -166,14 +170,7 @@ void Scheduler::compact() {
             ++it;
     }
     // A track with nothing pending has no entry left in the heap, so erasing it is safe.
-    auto keep = std::remove_if(routines_.begin(), routines_.end(), [](RoutineEntry& r) {
-        if (r.stopped || r.handle.done()) {
-            r.handle.destroy();
-            return true;
-        }
-        return false;
-    });
-    routines_.erase(keep, routines_.end());
+    drop_finished_routines();
 }
 
 void Scheduler::clear() {

@@ -44,6 +44,8 @@ public:
     void clear();
 
 private:
+    void drop_finished_routines();
+
     struct Key {
         uint64_t component;
         std::string op;

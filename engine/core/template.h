@@ -44,8 +44,7 @@ private:
 template <>
 struct AssetLoader<Template> {
     static std::filesystem::path file(const std::string& name);
-    static std::unique_ptr<Template> load(const std::filesystem::path& file, const std::string& name,
-                                          std::string* error);
+    static Result<std::unique_ptr<Template>> load(const std::filesystem::path& file, const std::string& name);
 };
 
 // Spawns a copy of the template at a world position and rotation, under `parent` when given

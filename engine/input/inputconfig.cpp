@@ -8,6 +8,7 @@
 
 #include "engine/core/assets.h"
 #include "engine/core/fields.h"
+#include "engine/core/jsonlines.h"
 #include "engine/core/scene_builder.h"
 
 namespace engine {
@@ -60,16 +61,10 @@ std::string lower(std::string s) {
     return s;
 }
 
-// The line of a file's text where `name` first appears as a quoted key (1 when it does not).
-int line_of(const std::string& text, const std::string& name) {
-    size_t at = name.empty() ? std::string::npos : text.find("\"" + name + "\"");
-    if (at == std::string::npos) return 1;
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(at), '\n'));
-}
-
-Status at_line(const std::string& label, const std::string& text, const std::string& name,
+// A fault of the player's file, at the line of the key at `path` (line 1 for the whole document).
+Status at_line(const std::string& label, const JsonLines& lines, const std::vector<std::string>& path,
                const std::string& what) {
-    return Status::fail(label + ":" + std::to_string(line_of(text, name)) + ": " + what);
+    return Status::fail(lines.at(label, path) + what);
 }
 
 }  // namespace
@@ -136,23 +131,24 @@ Status InputConfig::load(const std::filesystem::path& file, InputConfig* out) {
 }
 
 Status InputConfig::apply_override(const Json& doc, const std::string& label, const std::string& text) {
-    if (!doc.is_object()) return at_line(label, text, "", fields::type_error(doc, "an object"));
+    const JsonLines lines(text);
+    if (!doc.is_object()) return at_line(label, lines, {}, fields::type_error(doc, "an object"));
     InputConfig cfg = *this;
     for (auto& [key, v] : doc.items())
         if (key != "buttons" && key != "axes" && key != "keys")
-            return at_line(label, text, key, key + ": unknown key (expected buttons, axes, keys)");
+            return at_line(label, lines, {key}, key + ": unknown key (expected buttons, axes, keys)");
     std::set<std::string> buttons(cfg.buttons.begin(), cfg.buttons.end());
     if (doc.contains("buttons")) {
         std::vector<std::string> added;
         if (Status s = read_names(doc["buttons"], "buttons", &added); !s)
-            return at_line(label, text, "buttons", s.message());
+            return at_line(label, lines, {"buttons"}, s.message());
         for (const auto& b : added)
             if (buttons.insert(b).second) cfg.buttons.push_back(b);
     }
     if (doc.contains("axes")) {
         const Json& axes = doc["axes"];
         if (!axes.is_object())
-            return at_line(label, text, "axes",
+            return at_line(label, lines, {"axes"},
                            "axes: " + fields::type_error(axes, "an object of axes by name"));
         for (auto& [name, j] : axes.items()) {
             AxisConfig* a = nullptr;
@@ -164,18 +160,18 @@ Status InputConfig::apply_override(const Json& doc, const std::string& label, co
                 a->name = name;
             }
             if (Status s = read_axis(j, "axes/" + name, a); !s)
-                return at_line(label, text, name, s.message());
+                return at_line(label, lines, {"axes", name}, s.message());
             for (const auto* list : {&a->positive, &a->negative})
                 for (const auto& b : *list)
                     if (!buttons.count(b))
-                        return at_line(label, text, name,
+                        return at_line(label, lines, {"axes", name},
                                        "axes/" + name + ": '" + b + "' is not one of the buttons");
         }
     }
     if (doc.contains("keys")) {
         const Json& keys = doc["keys"];
         if (!keys.is_object())
-            return at_line(label, text, "keys",
+            return at_line(label, lines, {"keys"},
                            "keys: " + fields::type_error(keys, "an object of buttons by key name"));
         for (auto& [key, j] : keys.items()) {
             const std::string where = "keys/" + key;
@@ -184,10 +180,11 @@ Status InputConfig::apply_override(const Json& doc, const std::string& label, co
                 names.push_back(j.get<std::string>());
             else if (!j.is_null() && !(j.is_string() || (j.is_array() && j.empty())))
                 if (Status s = read_names(j, where, &names); !s)
-                    return at_line(label, text, key, s.message());
+                    return at_line(label, lines, {"keys", key}, s.message());
             for (const auto& b : names)
                 if (!buttons.count(b))
-                    return at_line(label, text, key, where + ": '" + b + "' is not one of the buttons");
+                    return at_line(label, lines, {"keys", key},
+                                   where + ": '" + b + "' is not one of the buttons");
             // Key names are matched without regard to case: the player's spelling replaces ours.
             // (a plain copy of the key: lambdas capture it on every compiler)
             const std::string spelled = lower(key);

@@ -247,10 +247,9 @@ bool InputSystem::button_up(std::string_view name) {
 
 namespace {
 
-InputSystem* script_input(std::string* error) {
-    InputSystem* s = InputSystem::find();
-    if (!s) *error = "this run has no input system";
-    return s;
+Result<InputSystem*> script_input() {
+    if (InputSystem* s = InputSystem::find()) return s;
+    return Status::fail("this run has no input system");
 }
 
 // A script's name for an input: as written, else with underscores read as spaces.
@@ -262,37 +261,31 @@ std::string script_name(const std::string& word, bool (InputSystem::*known)(std:
     return (s.*known)(spaced) ? spaced : std::string();
 }
 
-bool button_command(const ScriptCommand& c, std::string* error) {
-    InputSystem* s = script_input(error);
-    if (!s) return false;
-    const std::string name = script_name(c.args[0], &InputSystem::has_button, *s);
-    if (name.empty()) {
-        *error = "no button named '" + c.args[0] + "'";
-        return false;
-    }
-    InputChannel& ch = s->script_source();
+Status button_command(const ScriptCommand& c) {
+    Result<InputSystem*> s = script_input();
+    if (!s) return s.status();
+    const std::string name = script_name(c.args[0], &InputSystem::has_button, **s);
+    if (name.empty()) return Status::fail("no button named '" + c.args[0] + "'");
+    InputChannel& ch = (*s)->script_source();
     if (c.name == "press")
         ch.set_button(name, true);
     else if (c.name == "release")
         ch.set_button(name, false);
     else
         ch.tap(name);
-    return true;
+    return Status::ok();
 }
 
 }  // namespace
 
 void install_input_script_commands() {
-    ScriptCommands::set("axis", [](const ScriptCommand& c, std::string* error) {
-        InputSystem* s = script_input(error);
-        if (!s) return false;
-        const std::string name = script_name(c.args[0], &InputSystem::has_axis, *s);
-        if (name.empty()) {
-            *error = "no axis named '" + c.args[0] + "'";
-            return false;
-        }
-        s->script_source().set_axis(name, std::strtof(c.args[1].c_str(), nullptr));
-        return true;
+    ScriptCommands::set("axis", [](const ScriptCommand& c) {
+        Result<InputSystem*> s = script_input();
+        if (!s) return s.status();
+        const std::string name = script_name(c.args[0], &InputSystem::has_axis, **s);
+        if (name.empty()) return Status::fail("no axis named '" + c.args[0] + "'");
+        (*s)->script_source().set_axis(name, std::strtof(c.args[1].c_str(), nullptr));
+        return Status::ok();
     });
     for (const char* name : {"press", "release", "tap"}) ScriptCommands::set(name, button_command);
 }

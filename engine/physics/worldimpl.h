@@ -46,6 +46,17 @@ btQuaternion to_bt(math::Quat q);
 math::Quat to_quat(const btQuaternion& q);
 btTransform to_bt(const ShapePose& p);
 
+// Bullet's dynamics world, but a body that is asleep when the step begins is not predicted ahead
+// (its damping is applied as before): the prediction is only read for bodies that are awake, and
+// an asleep body is predicted again in the first step it is awake for.
+class RestingWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar step) override;
+};
+
 }  // namespace engine::detail
 
 namespace engine {
@@ -66,7 +77,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    detail::RestingWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<std::unique_ptr<detail::ColliderRec>> colliders;
     std::vector<std::unique_ptr<detail::BodyRec>> bodies;

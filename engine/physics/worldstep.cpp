@@ -168,6 +168,15 @@ void PhysicsWorld::Impl::write_back() {
 
 namespace detail {
 
+void RestingWorld::predictUnconstraintMotion(btScalar step) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject()) continue;
+        body->applyDamping(step);
+        if (body->isActive()) body->predictIntegratedTransform(step, body->getInterpolationWorldTransform());
+    }
+}
+
 void step_world(PhysicsWorld::Impl& im, float step) {
     if (step != im.step) {
         im.step = step;

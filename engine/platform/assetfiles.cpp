@@ -1,5 +1,7 @@
 #include "engine/platform/assetfiles.h"
 
+#include "engine/core/log.h"
+
 #include <SDL.h>
 #include <physfs.h>
 
@@ -65,9 +67,14 @@ Status mount_locked(const fs::path& source) {
 void ensure_mounted() {
     std::lock_guard lock(g_mutex);
     if (!g_source.empty() || g_chosen) return;
-    std::string why;
-    fs::path found = AssetFiles::find_default(&why);
-    if (!found.empty()) mount_locked(found);
+    Result<fs::path> found = AssetFiles::find_default();
+    if (!found) return;
+    // Each read that follows fails naming its file; the source's own fault is said once.
+    static bool told = false;
+    if (Status s = mount_locked(*found); !s && !told) {
+        told = true;
+        Log::error("assets: " + s.message());
+    }
 }
 
 void list_into(const std::string& folder, std::string_view extension, std::vector<std::string>* out) {
@@ -106,8 +113,8 @@ bool AssetFiles::archive() {
     return g_archive;
 }
 
-fs::path AssetFiles::find_default(std::string* why) {
-    if (const char* env = std::getenv("NS_ASSETS"); env && *env) return env;
+Result<fs::path> AssetFiles::find_default() {
+    if (const char* env = std::getenv("NS_ASSETS"); env && *env) return fs::path(env);
     const fs::path exe = executable_dir();
     std::error_code ec;
 #if defined(NS_SOURCE_DIR) && defined(NS_BUILD_DIR)
@@ -118,11 +125,9 @@ fs::path AssetFiles::find_default(std::string* why) {
     const fs::path candidates[] = {exe / "nightshore.pak",
                                    exe.parent_path() / "share/nightshore/nightshore.pak"};
     for (const fs::path& c : candidates)
-        if (!exe.empty() && fs::is_regular_file(c, ec)) return c;
-    if (why)
-        *why = "no nightshore.pak beside the executable or in " +
-               (exe.parent_path() / "share/nightshore").string() + ", and NS_ASSETS is not set";
-    return {};
+        if (!exe.empty() && fs::is_regular_file(c, ec)) return fs::path(c);
+    return Status::fail("no nightshore.pak beside the executable or in " +
+                        (exe.parent_path() / "share/nightshore").string() + ", and NS_ASSETS is not set");
 }
 
 Status AssetFiles::check_name(std::string_view name) {
@@ -178,20 +183,16 @@ std::vector<std::string> AssetFiles::list(std::string_view folder, std::string_v
     return out;
 }
 
-std::unique_ptr<MappedFile> AssetFiles::map(std::string_view name, std::string* error) {
-    if (Status s = check_name(name); !s) {
-        if (error) *error = s.message();
-        return nullptr;
-    }
+Result<std::unique_ptr<MappedFile>> AssetFiles::map(std::string_view name) {
+    if (Status s = check_name(name); !s) return s;
+    // A folder's file is mapped where it can be; anything else is read (and said) as any asset is.
     if (!archive()) {
-        std::string ignored;
-        if (auto f = MappedFile::open(source() / fs::path(std::string(name)), &ignored)) return f;
+        if (auto f = MappedFile::open(source() / fs::path(std::string(name)))) return f;
     }
     std::string bytes;
-    Status s = read(name, &bytes);
-    auto f = s ? MappedFile::hold(bytes) : nullptr;
-    if (!f && error) *error = s ? label(name) + ": is empty" : s.message();
-    return f;
+    if (Status s = read(name, &bytes); !s) return s;
+    if (auto f = MappedFile::hold(bytes)) return {std::move(f)};
+    return Status::fail(label(name) + ": is empty");
 }
 
 std::string AssetFiles::label(std::string_view name) {

@@ -34,8 +34,8 @@ public:
     // Where this executable's assets are, in this order: the NS_ASSETS variable (a folder or an
     // archive); the source tree's assets/ when the executable runs in the folder it was built in;
     // nightshore.pak beside the executable; <prefix>/share/nightshore/nightshore.pak for an
-    // executable in <prefix>/bin. Empty, with `why` saying where it looked, when none is there.
-    static std::filesystem::path find_default(std::string* why);
+    // executable in <prefix>/bin. Fails, saying where it looked, when none is there.
+    static Result<std::filesystem::path> find_default();
 
     // A valid asset name: not empty, relative, '/'-separated, no empty, "." or ".." parts, no '\'.
     static Status check_name(std::string_view name);
@@ -47,7 +47,7 @@ public:
     static std::vector<std::string> list(std::string_view folder, std::string_view extension = {});
     // A large file of which little is used (a font): mapped when the source is a folder, read in
     // whole from an archive. Null, with the reason, when it cannot be read or is empty.
-    static std::unique_ptr<MappedFile> map(std::string_view name, std::string* error);
+    static Result<std::unique_ptr<MappedFile>> map(std::string_view name);
     // An asset's name as messages show it: "assets/scenes/Menu.json".
     static std::string label(std::string_view name);
 };

@@ -13,7 +13,7 @@
 
 namespace engine {
 
-std::unique_ptr<MappedFile> MappedFile::open(const std::filesystem::path& file, std::string* error) {
+Result<std::unique_ptr<MappedFile>> MappedFile::open(const std::filesystem::path& file) {
     std::unique_ptr<MappedFile> f(new MappedFile());
 #ifdef NS_CAN_MAP
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -28,22 +28,16 @@ std::unique_ptr<MappedFile> MappedFile::open(const std::filesystem::path& file, 
             }
         }
         ::close(fd);
-        if (f->mapped_) return f;
+        if (f->mapped_) return {std::move(f)};
     }
 #endif
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error) *error = file.string() + ": cannot be read";
-        return nullptr;
-    }
+    if (!in) return Status::fail(file.string() + ": cannot be read");
     f->read_.assign(std::istreambuf_iterator<char>(in), {});
-    if (f->read_.empty()) {
-        if (error) *error = file.string() + ": is empty";
-        return nullptr;
-    }
+    if (f->read_.empty()) return Status::fail(file.string() + ": is empty");
     f->data_ = f->read_.data();
     f->size_ = f->read_.size();
-    return f;
+    return {std::move(f)};
 }
 
 std::unique_ptr<MappedFile> MappedFile::hold(const std::string& bytes) {

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/status.h"
+
 namespace engine {
 
 class MappedFile {
 public:
-    // Null, with the reason naming the file, when it cannot be read or is empty.
-    static std::unique_ptr<MappedFile> open(const std::filesystem::path& file, std::string* error);
+    // Fails, naming the file, when it cannot be read or is empty.
+    static Result<std::unique_ptr<MappedFile>> open(const std::filesystem::path& file);
     // Bytes already read (a file inside an archive); null when empty.
     static std::unique_ptr<MappedFile> hold(const std::string& bytes);
     ~MappedFile();

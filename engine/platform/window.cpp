@@ -97,7 +97,7 @@ void set_icon(SDL_Window* window) {
 }
 }  // namespace
 
-std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error) {
+Result<std::unique_ptr<Window>> Window::open(const WindowOptions& o) {
     // Offscreen means SDL's offscreen driver, unless SDL_VIDEODRIVER names another one (a test under
     // an X server), where the window is merely hidden.
     if (o.offscreen && !SDL_WasInit(SDL_INIT_VIDEO) && !driver_requested())
@@ -107,8 +107,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (error) *error = std::string("cannot start the video system: ") + SDL_GetError();
-        return nullptr;
+        return Status::fail(std::string("cannot start the video system: ") + SDL_GetError());
     }
     // The OpenGL driver is loaded once and stays for the run: windows come and go (a test's, a
     // headless run's screenshot) without loading it again, and nothing it keeps is torn down
@@ -140,16 +139,13 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
         SDL_DestroyWindow(impl->window);
         impl->window = nullptr;
     }
-    if (!impl->context) {
-        if (error) *error = failure;
-        return nullptr;
-    }
+    if (!impl->context) return Status::fail(failure);
     SDL_GL_MakeCurrent(impl->window, impl->context);
     if (!o.offscreen) set_icon(impl->window);
     // Adaptive vsync where the driver has it, else plain vsync.
     if (o.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!o.vsync) SDL_GL_SetSwapInterval(0);
-    return std::unique_ptr<Window>(new Window(std::move(impl)));
+    return {std::unique_ptr<Window>(new Window(std::move(impl)))};
 }
 
 void Window::swap() {

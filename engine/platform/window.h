@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/status.h"
+
 namespace engine {
 
 struct WindowOptions {
@@ -27,8 +29,8 @@ public:
     // Whether a window can be opened here: there is a display, or SDL_VIDEODRIVER names a driver
     // (the offscreen one in tests). `why` tells what is missing.
     static bool available(std::string* why = nullptr);
-    // Opens the window and makes its context current; null, with the reason, when either fails.
-    static std::unique_ptr<Window> open(const WindowOptions& options, std::string* error);
+    // Opens the window and makes its context current; fails with the reason when either cannot be made.
+    static Result<std::unique_ptr<Window>> open(const WindowOptions& options);
 
     // Shows the frame drawn into the back buffer (waiting for the display with vsync).
     void swap();

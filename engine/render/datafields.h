@@ -54,9 +54,8 @@ struct EnumField {
 // Reads values that may not refer to scene objects.
 struct DataOnlyContext : LoadContext {
     explicit DataOnlyContext(const char* what) : what_(what) {}
-    GameObject* resolve_object(std::string_view, std::string* e) override {
-        if (e) *e = std::string("references are not allowed in ") + what_;
-        return nullptr;
+    Result<GameObject*> resolve_object(std::string_view) override {
+        return Status::fail(std::string("references are not allowed in ") + what_);
     }
 
 private:

@@ -63,7 +63,7 @@ std::string Material::parse(const nlohmann::json& j, Material* out) {
         } else if (key == "texture") {
             if (value.is_null()) continue;
             err = FieldTraits<std::string>::read(m.texture, value, ctx);
-            if (err.empty()) err = asset_name_fault(m.texture);
+            if (err.empty()) err = check_asset_name(m.texture).message();
             if (err.empty() && !AssetFiles::exists(m.texture))
                 err = "texture '" + m.texture + "' not found under the assets folder";
         } else if (key == "tiling") {

@@ -68,19 +68,14 @@ std::filesystem::path AssetLoader<Model>::file(const std::string& name) {
     return std::filesystem::path("models") / (name + ".json");
 }
 
-std::unique_ptr<Model> AssetLoader<Model>::load(const std::filesystem::path& file, const std::string& name,
-                                                std::string* error) {
+Result<std::unique_ptr<Model>> AssetLoader<Model>::load(const std::filesystem::path& file,
+                                                        const std::string& name) {
     nlohmann::json doc;
-    Status s = read_json_asset(file.generic_string(), &doc);
-    if (!s) {
-        if (error) *error = s.message();
-        return nullptr;
-    }
+    if (Status s = read_json_asset(file.generic_string(), &doc); !s) return s;
     auto m = std::make_unique<Model>();
     std::string err = Model::parse(doc, name, m.get());
     if (!err.empty()) {
-        if (error) *error = "models/" + name + ".json: " + err;
-        return nullptr;
+        return Status::fail("models/" + name + ".json: " + err);
     }
     return m;
 }
@@ -97,11 +92,10 @@ std::string FieldTraits<MeshSource>::read(MeshSource& v, const nlohmann::json& j
     if (j.is_object() && j.contains("model")) {
         if (j.size() != 1 || !j["model"].is_string())
             return fields::type_error(j, "{\"model\": NAME} with nothing else");
-        std::string err;
-        const Model* m = Assets::get<Model>(j["model"].get<std::string>(), &err);
-        if (!m) return err;
+        Result<const Model*> m = Assets::get<Model>(j["model"].get<std::string>());
+        if (!m) return m.message();
         v = MeshSource{};
-        v.model = m;
+        v.model = *m;
         return {};
     }
     Primitive p;

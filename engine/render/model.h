@@ -55,8 +55,7 @@ private:
 template <>
 struct AssetLoader<Model> {
     static std::filesystem::path file(const std::string& name);
-    static std::unique_ptr<Model> load(const std::filesystem::path& file, const std::string& name,
-                                       std::string* error);
+    static Result<std::unique_ptr<Model>> load(const std::filesystem::path& file, const std::string& name);
 };
 
 // What a mesh renderer shows: a primitive with its dimensions, or a model asset.

@@ -10,15 +10,10 @@ namespace engine {
 namespace {
 Renderer* g_active = nullptr;
 
-bool screenshot_command(const ScriptCommand& c, std::string* error) {
+Status screenshot_command(const ScriptCommand& c) {
     Renderer* r = Renderer::active();
-    if (!r) {
-        *error = "screenshot: there is no renderer";
-        return false;
-    }
-    Status s = r->request_screenshot(c.args.at(0));
-    if (!s) *error = "screenshot " + c.args.at(0) + ": " + s.message();
-    return s.is_ok();
+    if (!r) return Status::fail("screenshot: there is no renderer");
+    return r->request_screenshot(c.args.at(0)).prefixed("screenshot " + c.args.at(0) + ": ");
 }
 }  // namespace
 

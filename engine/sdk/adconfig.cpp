@@ -8,6 +8,7 @@
 
 #include "engine/core/assets.h"
 #include "engine/core/jsonfile.h"
+#include "engine/core/jsonlines.h"
 #include "engine/sdk/atomicfile.h"
 
 namespace engine {
@@ -18,83 +19,32 @@ using Json = nlohmann::json;
 
 constexpr size_t kMaxBytes = 256 * 1024;
 constexpr double kMaxSeconds = 3600.0;
-constexpr char kSep = '\x1f';  // joins key paths; no key of a JSON text read here holds it
 
 const char* const kNetNames[] = {"direct", "mediation"};
 const char* const kKindNames[] = {"banner", "rect", "interstitial", "rewarded", "appopen"};
 
-// The line of every object key of a valid JSON text, by its path of keys joined with kSep. A string
-// ends at the first unescaped quote and holds no raw line break, since the text parsed.
-std::map<std::string, int> key_lines(std::string_view text) {
-    struct Level {
-        bool object;
-        std::string path;
-        std::string key;  // the key whose value is being read
-    };
-    std::map<std::string, int> out;
-    std::vector<Level> stack;
-    std::string last;
-    bool have_string = false;
-    int line = 1;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\n') {
-            line++;
-        } else if (c == '"') {
-            size_t start = i++;
-            while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
-            last = Json::parse(text.substr(start, i - start + 1)).get<std::string>();
-            have_string = true;
-        } else if (c == ':') {
-            if (have_string && !stack.empty() && stack.back().object) {
-                Level& l = stack.back();
-                l.key = last;
-                out.emplace(l.path.empty() ? last : l.path + kSep + last, line);
-            }
-            have_string = false;
-        } else if (c == '{' || c == '[') {
-            std::string path;
-            if (!stack.empty()) {
-                const Level& l = stack.back();
-                std::string part = l.object ? l.key : std::string("[]");
-                path = l.path.empty() ? part : l.path + kSep + part;
-            }
-            stack.push_back({c == '{', path, {}});
-            have_string = false;
-        } else if (c == '}' || c == ']') {
-            if (!stack.empty()) stack.pop_back();
-            have_string = false;
-        } else if (c == ',') {
-            have_string = false;
-        }
-    }
-    return out;
-}
-
 class Checker {
 public:
-    Checker(std::string_view text, const std::string& label) : label_(label), lines_(key_lines(text)) {}
+    Checker(std::string_view text, const std::string& label) : label_(label), lines_(text) {}
 
     Status fail(const std::vector<std::string>& path, const std::string& what) const {
-        std::string joined, dotted;
-        for (const auto& p : path) {
-            joined += (joined.empty() ? "" : std::string(1, kSep)) + p;
-            dotted += (dotted.empty() ? "" : ".") + p;
-        }
-        auto it = lines_.find(joined);
-        int line = it == lines_.end() ? 1 : it->second;
-        return Status::fail(label_ + ":" + std::to_string(line) + ": " +
-                            (dotted.empty() ? "" : dotted + ": ") + what);
+        std::string dotted;
+        for (const auto& p : path) dotted += (dotted.empty() ? "" : ".") + p;
+        return Status::fail(lines_.at(label_, path) + (dotted.empty() ? "" : dotted + ": ") + what);
     }
 
 private:
     std::string label_;
-    std::map<std::string, int> lines_;
+    JsonLines lines_;
 };
 
 std::string shown(const Json& j) {
     std::string s = j.dump();
-    return s.size() > 40 ? s.substr(0, 37) + "..." : s;
+    if (s.size() > 40) {
+        s.resize(37);
+        s += "...";
+    }
+    return s;
 }
 
 Status read_seconds(const Json& j, const std::vector<std::string>& path, const Checker& ck,

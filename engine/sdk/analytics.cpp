@@ -45,8 +45,8 @@ const char* status_name(ProgressionStatus s) {
 }
 
 // The sender's notes: standard error only (see the header).
-void sender_note(const std::string& line) {
-    if (Log::stderr_enabled()) std::fprintf(stderr, "%s\n", line.c_str());
+void sender_note(LogLevel level, const std::string& line) {
+    Log::report(level, line);
 }
 
 std::string encode_batch(const std::vector<QueuedEvent>& batch) {
@@ -103,9 +103,8 @@ Status Analytics::initialize() {
         Log::info("analytics: started; no endpoint, events are kept only");
         return Status::ok();
     }
-    std::string why;
-    if (!HttpClient::valid_url(options_.endpoint, &why)) {
-        s = Status::fail("analytics endpoint: " + why);
+    if (Status url = HttpClient::check_url(options_.endpoint); !url) {
+        s = url.prefixed("analytics endpoint: ");
     } else {
         s = sender_queue_.open(queue_file());
     }
@@ -221,7 +220,8 @@ void Analytics::run_sender() {
                 s = r.ok() ? sender_queue_.remove_through(batch.back().id) : Status::fail(r.error);
                 if (s) {
                     sent_ += batch.size();
-                    if (failures > 0) sender_note("analytics: sending to " + where + " again");
+                    if (failures > 0)
+                        sender_note(LogLevel::info, "analytics: sending to " + where + " again");
                     failures = 0;
                     continue;
                 }
@@ -235,7 +235,8 @@ void Analytics::run_sender() {
         double delay = std::min(options_.retry_base * std::pow(2.0, failures - 1), options_.retry_max);
         char secs[32];
         std::snprintf(secs, sizeof secs, "%.3g", delay);
-        sender_note("analytics: posting to " + where + " failed (" + why + "); next try in " + secs + " s");
+        sender_note(LogLevel::warning,
+                    "analytics: posting to " + where + " failed (" + why + "); next try in " + secs + " s");
         if (wait_or_stop(delay)) return;
     }
 }

@@ -100,8 +100,7 @@ Status AnalyticsQueue::open_file() {
     if (s) s = exec(kSchema);
     // A file SQLite opens read-only, or whose tables are not ours, passes the check; only the
     // writes the queue makes tell.
-    if (std::string why; s && !(why = store_write_fault(db_, kTrialWrite)).empty())
-        s = Status::fail(file_.string() + ": cannot be written: " + why);
+    if (s) s = store_write_check(db_, kTrialWrite).prefixed(file_.string() + ": cannot be written: ");
     if (!s) close();
     return s;
 }
@@ -111,8 +110,11 @@ Status AnalyticsQueue::append(const AnalyticsEvent& e, size_t bound, int64_t* dr
     if (!db_) return Status::fail("the analytics queue is not open");
     Status s = exec("BEGIN IMMEDIATE;");
     if (!s) return s;
+    // A write that failed is undone; if even that fails, the queue's transaction is still open
+    // and the caller hears of both.
     auto rollback = [&](Status st) {
-        exec("ROLLBACK;");
+        if (Status undone = exec("ROLLBACK;"); !undone)
+            return Status::fail(st.message() + "; " + undone.message());
         return st;
     };
     auto ins = prepare(db_,

@@ -59,17 +59,13 @@ UrlHandle parse_url(std::string_view url) {
 
 }  // namespace
 
-bool HttpClient::valid_url(std::string_view url, std::string* why) {
-    auto fail = [&](const char* w) {
-        if (why) *why = w;
-        return false;
-    };
+Status HttpClient::check_url(std::string_view url) {
     auto u = parse_url(url);
-    if (!u) return fail("malformed address");
+    if (!u) return Status::fail("malformed address");
     std::string scheme = part(u.get(), CURLUPART_SCHEME);
-    if (scheme != "http" && scheme != "https") return fail("not an http:// or https:// address");
-    if (part(u.get(), CURLUPART_HOST).empty()) return fail("the address names no host");
-    return true;
+    if (scheme != "http" && scheme != "https") return Status::fail("not an http:// or https:// address");
+    if (part(u.get(), CURLUPART_HOST).empty()) return Status::fail("the address names no host");
+    return Status::ok();
 }
 
 std::string HttpClient::redact(std::string_view url) {

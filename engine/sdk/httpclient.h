@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/status.h"
+
 namespace engine {
 
 struct HttpRequest {
@@ -36,8 +38,8 @@ class HttpClient {
 public:
     static HttpResult perform(const HttpRequest& request);
 
-    // An http:// or https:// address with a host; `why` says what is wrong otherwise.
-    static bool valid_url(std::string_view url, std::string* why);
+    // Ok for an http:// or https:// address with a host; otherwise says what is wrong.
+    static Status check_url(std::string_view url);
     // The address as it may be logged: no user name, password, query or fragment.
     static std::string redact(std::string_view url);
 };

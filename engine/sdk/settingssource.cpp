@@ -73,7 +73,7 @@ Status SettingsSource::parse(std::string_view spec, SettingsSource* out) {
             s.kind_ = Kind::File;
             s.path_ = path;
         } else if (scheme == "http" || scheme == "https") {
-            if (!HttpClient::valid_url(text, &why)) return bad(why);
+            if (Status ok = HttpClient::check_url(text); !ok) return bad(ok.message());
             s.kind_ = Kind::Http;
             s.url_ = text;
         } else {

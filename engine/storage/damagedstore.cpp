@@ -6,14 +6,15 @@
 
 namespace engine {
 
-std::string store_write_fault(sqlite3* db, const char* write) {
+Status store_write_check(sqlite3* db, const char* write) {
     auto exec = [&](const char* sql) {
         return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     };
-    if (!exec("BEGIN IMMEDIATE")) return sqlite3_errmsg(db);
-    std::string why = exec(write) ? "" : sqlite3_errmsg(db);
-    exec("ROLLBACK");
-    return why;
+    if (!exec("BEGIN IMMEDIATE")) return Status::fail(sqlite3_errmsg(db));
+    Status s = exec(write) ? Status::ok() : Status::fail(sqlite3_errmsg(db));
+    // A trial that cannot be rolled back has left a write open: the store is not usable either.
+    if (!exec("ROLLBACK") && s) s = Status::fail(sqlite3_errmsg(db));
+    return s;
 }
 
 bool store_passes_check(sqlite3* db) {

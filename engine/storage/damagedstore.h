@@ -13,10 +13,10 @@ struct sqlite3;
 
 namespace engine {
 
-// Empty when the database takes `write`, the statements the store will use (made inside a
+// Ok when the database takes `write`, the statements the store will use (made inside a
 // transaction that is rolled back, so nothing changes), else SQLite's reason ("attempt to write a
 // readonly database", "table events has no column named seq").
-std::string store_write_fault(sqlite3* db, const char* write);
+Status store_write_check(sqlite3* db, const char* write);
 // Whether SQLite's own check finds the database sound.
 bool store_passes_check(sqlite3* db);
 // Moves `file` (and its -wal and -shm files) to STEM.damaged-N.EXT, the first N free; `kept`

@@ -69,10 +69,10 @@ Status open_store(const std::filesystem::path& path, Store* out, bool* damaged) 
         !exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)"))
         return fail("the stored keys cannot be prepared");
     // A file SQLite opens read-only, or whose table is not ours, passes the check; only a write tells.
-    if (std::string why = store_write_fault(db, kTrialWrite); !why.empty()) {
+    if (Status why = store_write_check(db, kTrialWrite); !why) {
         sqlite3_close(db);
         db = nullptr;
-        return fail("the stored keys cannot be written: " + why);
+        return fail("the stored keys cannot be written: " + why.message());
     }
     sqlite3_stmt* read = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &read, nullptr) != SQLITE_OK)

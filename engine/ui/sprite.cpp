@@ -23,18 +23,14 @@ int length_of(const std::string& s) {
 }
 }  // namespace
 
-std::unique_ptr<Sprite> AssetLoader<Sprite>::load(const std::filesystem::path& file, const std::string& name,
-                                                  std::string* error) {
+Result<std::unique_ptr<Sprite>> AssetLoader<Sprite>::load(const std::filesystem::path& file,
+                                                          const std::string& name) {
     int w = 0, h = 0, channels = 0;
     std::string bytes;
-    if (Status s = AssetFiles::read(file.generic_string(), &bytes); !s) {
-        if (error) *error = s.message();
-        return nullptr;
-    }
+    if (Status s = AssetFiles::read(file.generic_string(), &bytes); !s) return s;
     if (!stbi_info_from_memory(bytes_of(bytes), length_of(bytes), &w, &h, &channels) || w <= 0 || h <= 0) {
         const char* why = stbi_failure_reason();
-        if (error) *error = asset_label(file) + ": not an image (" + (why ? why : "unknown format") + ")";
-        return nullptr;
+        return Status::fail(asset_label(file) + ": not an image (" + (why ? why : "unknown format") + ")");
     }
     auto s = std::make_unique<Sprite>();
     s->name_ = name;

@@ -40,8 +40,7 @@ private:
 template <>
 struct AssetLoader<Sprite> {
     static constexpr bool kSceneScoped = true;
-    static std::unique_ptr<Sprite> load(const std::filesystem::path& file, const std::string& name,
-                                        std::string* error);
+    static Result<std::unique_ptr<Sprite>> load(const std::filesystem::path& file, const std::string& name);
 };
 
 }  // namespace engine

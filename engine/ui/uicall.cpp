@@ -86,9 +86,9 @@ std::string FieldTraits<UiCall>::read(UiCall& v, const nlohmann::json& j, LoadCo
         if (!j.contains(key) || !j[key].is_string())
             return std::string("a call needs \"") + key + "\" as a text";
     UiCall call;
-    std::string err;
-    call.target = ctx.resolve_object(j["target"].get<std::string>(), &err);
-    if (!call.target) return err;
+    Result<GameObject*> target = ctx.resolve_object(j["target"].get<std::string>());
+    if (!target) return target.message();
+    call.target = *target;
     call.component = j["component"].get<std::string>();
     call.operation = j["operation"].get<std::string>();
     const nlohmann::json* arg = j.contains("argument") ? &j["argument"] : nullptr;
@@ -105,7 +105,7 @@ std::string FieldTraits<UiCall>::read(UiCall& v, const nlohmann::json& j, LoadCo
             return "object '" + j["target"].get<std::string>() + "' has no " + call.component;
         kind = op->arg;
     }
-    err = read_argument(kind, arg, &call.argument);
+    std::string err = read_argument(kind, arg, &call.argument);
     if (!err.empty()) return call.component + "." + call.operation + ": " + err;
     v = std::move(call);
     return {};

@@ -409,24 +409,20 @@ UiSystem::ClickResult UiSystem::click(std::string_view name, std::string* detail
 }
 
 void install_ui_script_commands() {
-    ScriptCommands::set("click", [](const ScriptCommand& c, std::string* error) {
+    ScriptCommands::set("click", [](const ScriptCommand& c) {
         UiSystem* ui = UiSystem::find();
-        if (!ui) {
-            *error = "this run has no interface system";
-            return false;
-        }
+        if (!ui) return Status::fail("this run has no interface system");
         std::string detail;
         switch (ui->click(c.args[0], &detail)) {
             case UiSystem::ClickResult::NotFound:
-                *error = detail;
-                return false;
+                return Status::fail(detail);
             case UiSystem::ClickResult::NotClickable:
                 Log::info("click " + c.args[0] + ": " + detail);
-                return true;
+                return Status::ok();
             case UiSystem::ClickResult::Clicked:
-                return true;
+                return Status::ok();
         }
-        return true;
+        return Status::ok();
     });
     ScriptCommands::set_visibility("ui", [](const GameObject& o) {
         UiSystem* ui = UiSystem::find();

@@ -236,9 +236,9 @@ TEST_F(AnimationAssets, ClipsComeFromFilesOrInlineAndTemplatesShareTheirInlineCl
         {"type": "Animation", "fields": {
             "clips": ["shotgun/fire", {"name": "pump", "length": 0.25, "tracks": []}],
             "clip": {"name": "ready", "length": 0.3, "tracks": []}}}]}})");
-    std::string err;
-    const auto* tpl = engine::Assets::get<engine::Template>("Shotgun", &err);
-    ASSERT_TRUE(tpl) << err;
+    auto found = engine::Assets::get<engine::Template>("Shotgun");
+    ASSERT_TRUE(found) << found.message();
+    const engine::Template* tpl = *found;
     auto* one = engine::instantiate(tpl)->get_component<Animation>();
     auto* two = engine::instantiate(tpl)->get_component<Animation>();
     ASSERT_TRUE(one && two);
@@ -247,7 +247,7 @@ TEST_F(AnimationAssets, ClipsComeFromFilesOrInlineAndTemplatesShareTheirInlineCl
     EXPECT_FLOAT_EQ(one->state("shotgun/fire")->length(), 0.4f);
     EXPECT_EQ(one->state("pump")->clip(), two->state("pump")->clip());
     EXPECT_EQ(one->clip()->name(), "ready");
-    EXPECT_EQ(one->state(engine::Assets::get<engine::AnimationClip>("shotgun/fire")),
+    EXPECT_EQ(one->state(*engine::Assets::get<engine::AnimationClip>("shotgun/fire")),
               one->state("shotgun/fire"));
     step();
     EXPECT_TRUE(one->is_playing("ready"));
@@ -272,8 +272,9 @@ TEST_F(AnimationAssets, BrokenClipsNameTheFileAndTheField) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         dir_.write(std::string("anims/") + c.file + ".json", c.text);
-        std::string err;
-        EXPECT_FALSE(engine::Assets::get<engine::AnimationClip>(c.file, &err));
+        auto clip = engine::Assets::get<engine::AnimationClip>(c.file);
+        EXPECT_FALSE(clip);
+        const std::string& err = clip.message();
         EXPECT_NE(err.find(std::string("anims/") + c.file + ".json"), std::string::npos) << err;
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
     }

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "support/enginefixture.h"
 #include "support/run.h"
@@ -45,6 +46,7 @@ TEST(CommandLine, BadInputEndsTheRunWithOneLineThatNamesIt) {
         {{"--headless", "--seconds", "soon"}, {"--seconds", "soon"}},
         {{"--headless", "--fps", "0"}, {"--fps"}},
         {{"--headless", "--window", "big"}, {"--window", "big"}},
+        {{"--headless", "--quiet", "--verbose"}, {"--quiet", "--verbose"}},
         {{"--headless", "--scene", "NoSuchScene", "--data-dir", data}, {"NoSuchScene"}},
         {{"--headless", "--scene", "../etc", "--data-dir", data}, {"--scene", "../etc"}},
         {{"--headless", "--scene", "EngineCheck", "--script", bad_script.string(), "--data-dir", data},
@@ -71,6 +73,8 @@ TEST(CommandLine, BadInputEndsTheRunWithOneLineThatNamesIt) {
         EXPECT_NE(r.status, 0) << joined;
         auto lines = r.err_lines();
         ASSERT_EQ(lines.size(), 1u) << joined << "\n" << r.err;
+        EXPECT_EQ(r.status, 2) << joined;
+        EXPECT_EQ(lines[0].rfind("error: ", 0), 0u) << lines[0];
         for (auto& piece : c.expect) EXPECT_NE(lines[0].find(piece), std::string::npos) << lines[0];
         EXPECT_TRUE(r.out.empty()) << joined;
     }
@@ -150,6 +154,59 @@ TEST(CommandLine, FramesAndSecondsLimitTheRun) {
     EXPECT_NE(t.find("tick 2"), std::string::npos);
     EXPECT_EQ(t.find("tick 3"), std::string::npos);
     EXPECT_NE(t.find("\"frame\":30,"), std::string::npos);  // 1 s at 30 frames per second
+}
+
+// Each line on standard error starts with its level; --quiet keeps the errors only, --verbose adds
+// detail lines; the trace is the same byte for byte whatever the verbosity.
+TEST(CommandLine, StandardErrorLinesStartWithTheirLevelAndVerbosityLeavesTheTraceAlone) {
+    nstest::TempDir dir;
+    // The probe of an object that is not there is a script error; the scene logs info lines (ticks).
+    auto script = dir.write("run.script", "0.5 probe NoSuchObject\n2 quit\n");
+    auto run = [&](const std::string& name, const std::string& flag) {
+        std::vector<std::string> args = {"--headless",
+                                         "--scene",
+                                         "EngineCheck",
+                                         "--script",
+                                         script.string(),
+                                         "--trace",
+                                         (dir.path() / (name + ".jsonl")).string(),
+                                         "--data-dir",
+                                         (dir.path() / name).string()};
+        if (!flag.empty()) args.push_back(flag);
+        auto r = run_nightshore(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::map<std::string, int> levels;
+        for (const auto& l : r.err_lines()) {
+            const auto colon = l.find(": ");
+            EXPECT_NE(colon, std::string::npos) << l;
+            levels[l.substr(0, colon)]++;
+        }
+        return std::make_pair(levels, r.err);
+    };
+    auto [normal, normal_err] = run("normal", "");
+    auto [quiet, quiet_err] = run("quiet", "--quiet");
+    auto [verbose, verbose_err] = run("verbose", "--verbose");
+
+    EXPECT_GT(normal["info"], 0) << normal_err;
+    EXPECT_EQ(normal["error"], 1) << normal_err;
+    EXPECT_EQ(normal["detail"], 0) << normal_err;
+    EXPECT_NE(normal_err.find("error: script "), std::string::npos) << normal_err;
+    EXPECT_NE(normal_err.find("no object 'NoSuchObject'"), std::string::npos) << normal_err;
+
+    EXPECT_EQ(quiet, (std::map<std::string, int>{{"error", 1}})) << quiet_err;
+
+    EXPECT_GT(verbose["detail"], 0) << verbose_err;
+    EXPECT_EQ(verbose["info"], normal["info"]) << verbose_err;
+    EXPECT_EQ(verbose["error"], 1) << verbose_err;
+    for (const auto& [level, n] : verbose)
+        EXPECT_TRUE(level == "info" || level == "warning" || level == "error" || level == "detail") << level;
+
+    // The trace's log events hold the line's text alone, and are the same in all three.
+    const std::string trace = read_file(dir.path() / "normal.jsonl");
+    EXPECT_NE(trace.find("\"msg\":\"script "), std::string::npos);
+    EXPECT_EQ(trace.find("\"msg\":\"error: "), std::string::npos);
+    EXPECT_EQ(read_file(dir.path() / "quiet.jsonl"), trace);
+    EXPECT_EQ(read_file(dir.path() / "verbose.jsonl"), trace);
 }
 
 }  // namespace

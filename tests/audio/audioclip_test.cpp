@@ -159,21 +159,24 @@ TEST_F(AudioAssets, LongOggClipsStreamWithTheirExactLength) {
 TEST_F(AudioAssets, NamesFindTheFileWithOrWithoutExtensionAndFolder) {
     for (const char* name : {"ui/click", "ui/click.wav", "sounds/ui/click.wav"}) {
         SCOPED_TRACE(name);
-        std::string err;
-        const AudioClip* c = engine::Assets::get<AudioClip>(name, &err);
-        ASSERT_TRUE(c) << err;
+        auto found = engine::Assets::get<AudioClip>(name);
+        ASSERT_TRUE(found) << found.message();
+        const AudioClip* c = *found;
         EXPECT_EQ(c->name(), name);
         EXPECT_FLOAT_EQ(c->length(), 0.5f);
     }
-    std::string err;
-    const AudioClip* theme = engine::Assets::get<AudioClip>("music/theme", &err);
-    ASSERT_TRUE(theme) << err;
-    EXPECT_EQ(theme->channels(), 2);
+    auto theme = engine::Assets::get<AudioClip>("music/theme");
+    ASSERT_TRUE(theme) << theme.message();
+    EXPECT_EQ((*theme)->channels(), 2);
 
-    EXPECT_FALSE(engine::Assets::get<AudioClip>("ui/missing", &err));
-    EXPECT_NE(err.find("sounds/ui/missing.wav: cannot be read"), std::string::npos) << err;
-    EXPECT_FALSE(engine::Assets::get<AudioClip>("broken", &err));
-    EXPECT_NE(err.find("sounds/broken.ogg: not a readable OGG"), std::string::npos) << err;
+    auto missing = engine::Assets::get<AudioClip>("ui/missing");
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.message().find("sounds/ui/missing.wav: cannot be read"), std::string::npos)
+        << missing.message();
+    auto broken = engine::Assets::get<AudioClip>("broken");
+    EXPECT_FALSE(broken);
+    EXPECT_NE(broken.message().find("sounds/broken.ogg: not a readable OGG"), std::string::npos)
+        << broken.message();
 }
 
 TEST_F(AudioAssets, SceneSourcesLoadTheirClipAndPlayOnLoad) {
@@ -205,7 +208,7 @@ TEST_F(AudioAssets, SceneSourcesLoadTheirClipAndPlayOnLoad) {
 // A loaded clip keeps only what it is; its samples come from the file again when asked for, the same
 // as at load, or none when the file has changed since (the clip must not change under a voice).
 TEST_F(AudioAssets, LoadedClipsDecodeTheirFileAgainWhenTheSamplesAreAskedFor) {
-    const AudioClip* c = engine::Assets::get<AudioClip>("ui/click");
+    const AudioClip* c = engine::Assets::get<AudioClip>("ui/click").value_or(nullptr);
     ASSERT_TRUE(c);
     const std::vector<int16_t> first = c->samples();
     ASSERT_EQ(first.size(), 4000u);
@@ -253,10 +256,10 @@ TEST_F(AudioAssets, SceneChangeReleasesOnlyTheClipsNothingUsesAnyMore) {
     EXPECT_EQ(released, std::vector<std::string>{"music/theme"});
     auto* shot = engine::find_object("LevelShot")->get_component<engine::AudioSource>();
     ASSERT_TRUE(shot->clip());
-    EXPECT_EQ(shot->clip(), engine::Assets::get<AudioClip>("ui/click"));
+    EXPECT_EQ(shot->clip(), engine::Assets::get<AudioClip>("ui/click").value_or(nullptr));
     EXPECT_EQ(shot->clip()->name(), "ui/click");
     EXPECT_EQ(wind->get_component<engine::AudioSource>()->clip(), wind_clip);
-    EXPECT_EQ(engine::Assets::get<AudioClip>("world/wind"), wind_clip);
+    EXPECT_EQ(engine::Assets::get<AudioClip>("world/wind").value_or(nullptr), wind_clip);
 
     // A scene that fails to build changes nothing.
     released.clear();

@@ -137,7 +137,7 @@ TEST_F(Scenes, EachSpawnedCopyStartsFromTheTemplate) {
     EXPECT_EQ(placed->get_component<Holder>()->text, "placed");
     EXPECT_EQ(placed->transform().find("Bulb")->local_position(), engine::math::Vec3(5, 5, 5));
 
-    const engine::Template* lamp = engine::Assets::get<engine::Template>("props/lamp");
+    const engine::Template* lamp = engine::Assets::get<engine::Template>("props/lamp").value_or(nullptr);
     ASSERT_NE(lamp, nullptr);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE("copy " + std::to_string(i));

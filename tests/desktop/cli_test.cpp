@@ -88,11 +88,26 @@ TEST_F(DesktopRuns, HeadlessRunDrawsItsLastFrameOffscreenForTheScreenshot) {
     EXPECT_GT(spread, 8.0f);
 }
 
-TEST_F(DesktopRuns, WithoutADisplayAWindowedRunSaysSoBeforeItStarts) {
-    auto r = run({"--scene", "RenderCheck", "--frames", "5"},
-                 {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("cannot open a window here"), std::string::npos) << r.err;
+// A machine that cannot give a window is not bad input: its own exit status (4), one error line.
+TEST_F(DesktopRuns, AWindowedRunWithNoWindowToOpenEndsWithTheRunFailureStatus) {
+    struct Case {
+        std::vector<std::string> env;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, "cannot open a window here"},
+        // A video driver asked for that this machine does not have.
+        {{"SDL_VIDEODRIVER=nosuchdriver", "SDL_AUDIODRIVER=dummy"}, "cannot open a window here"},
+    };
+    for (const Case& c : cases) {
+        auto r = run({"--scene", "RenderCheck", "--frames", "5"}, c.env);
+        EXPECT_EQ(r.status, 4) << c.says << "\n" << r.err;
+        auto lines = r.err_lines();
+        ASSERT_FALSE(lines.empty()) << c.says;
+        const std::string& last = lines.back();
+        EXPECT_EQ(last.rfind("error: ", 0), 0u) << last;
+        EXPECT_NE(last.find(c.says), std::string::npos) << r.err;
+    }
 }
 
 }  // namespace

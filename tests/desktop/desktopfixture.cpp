@@ -61,8 +61,9 @@ void DesktopFixture::SetUp() {
     wo.height = kHeight;
     wo.offscreen = true;
     wo.vsync = false;
-    std::string error;
-    window_ = engine::Window::open(wo, &error);
+    auto opened = engine::Window::open(wo);
+    const std::string error = opened.message();
+    if (opened) window_ = std::move(opened).value();
     // A run asked for one kind of context (NS_GL=es: the phone's OpenGL ES 3.0) tests only in that
     // kind, and fails rather than skips without it.
     const char* gl = std::getenv("NS_GL");

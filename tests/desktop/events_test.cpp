@@ -99,7 +99,7 @@ TEST_F(Events, APhonesLifecycleEventsPauseResumeFreeMemoryAndEndTheRun) {
     const int listener = engine::Assets::on_release<engine::Sprite>([&](const engine::Sprite& s) {
         if (s.name() == "spare.png") ++released;
     });
-    ASSERT_NE(engine::Assets::get<engine::Sprite>("spare.png"), nullptr);
+    ASSERT_TRUE(engine::Assets::get<engine::Sprite>("spare.png"));
     engine::Assets::begin_scene();
     step();
     EXPECT_EQ(released, 0);

@@ -188,6 +188,20 @@ TEST_F(Pictures, WeaponCameraDrawsItsLayerOverTheViewWithItsOwnFieldOfView) {
     EXPECT_GT(red, kWidth / 3);
 }
 
+TEST_F(Pictures, ACameraDrawingOnlyLinesAfterAnotherUsesItsOwnView) {
+    // The view camera's last draw is a line; the camera behind it, facing the other way, draws
+    // only a line of its own: that line shows where its own camera sees it, in the middle.
+    ASSERT_TRUE(load("TwoLineCameras").is_ok()) << (log_.empty() ? "" : log_.back());
+    step();
+    Picture p = picture();
+    const uint8_t* above = p.at(kWidth / 2, kHeight / 2 - kHeight / 8);
+    EXPECT_GT(above[0], 150);
+    EXPECT_LT(above[1], 80);
+    // The view camera's white line still shows beside it.
+    const uint8_t* side = p.at(kWidth / 2 - kWidth / 8, kHeight / 2);
+    EXPECT_GT(side[1], 150);
+}
+
 TEST_F(Pictures, TransparentMeshesKeepTheirOwnShapePlaceAndColourWhenDrawnFarthestFirst) {
     // Listed nearest first, drawn farthest first: a wide red bar, a green ball and a tall blue post,
     // each half transparent over black.

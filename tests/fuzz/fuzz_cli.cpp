@@ -18,8 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (!word.empty()) args.push_back(word);
-    app::Options opt;
-    std::string error;
-    (void)app::parse_options(args, &opt, &error);
+    (void)app::parse_options(args);
     return 0;
 }

@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     auto file = nsfuzz::write_scratch("Fuzz.json", text);
-    std::string err;
-    auto tpl = engine::AssetLoader<engine::Template>::load(file, "Fuzz", &err);
-    if (!tpl) return 0;
+    auto loaded = engine::AssetLoader<engine::Template>::load(file, "Fuzz");
+    if (!loaded) return 0;
+    const auto& tpl = *loaded;
     engine::Scene scratch{"Fuzz"};
     engine::SceneBuilder b(scratch, false);
     engine::GameObject* root = nullptr;

@@ -112,8 +112,8 @@ bool LevelFixture::click(const std::string& name) {
 }
 
 void LevelFixture::teleport(engine::math::Vec3 point) {
-    std::string error;
-    ASSERT_TRUE(playercommands::teleport_player(point, &error)) << error;
+    engine::Status s = playercommands::teleport_player(point);
+    ASSERT_TRUE(s) << s.message();
 }
 
 void LevelFixture::teleport_to(const std::string& object, float dist) {
@@ -132,8 +132,8 @@ void LevelFixture::look_at(const std::string& object) {
 }
 
 void LevelFixture::look_at(engine::math::Vec3 point) {
-    std::string error;
-    ASSERT_TRUE(playercommands::look_player_at(point, &error)) << error;
+    engine::Status s = playercommands::look_player_at(point);
+    ASSERT_TRUE(s) << s.message();
 }
 
 void LevelFixture::place_monster(engine::math::Vec3 point) {

@@ -86,10 +86,9 @@ TEST_F(AssetSource, TheArchiveHoldsWhatTheFolderHolds) {
     ASSERT_TRUE(AssetFiles::read("icons/nightshore.png", &packed_icon));
     EXPECT_EQ(packed_menu, menu);
     EXPECT_EQ(packed_icon, icon);
-    std::string error;
-    auto font = AssetFiles::map("fonts/DejaVuSans.ttf", &error);
-    ASSERT_NE(font, nullptr) << error;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(font->data()), font->size()),
+    auto font = AssetFiles::map("fonts/DejaVuSans.ttf");
+    ASSERT_TRUE(font) << font.message();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>((*font)->data()), (*font)->size()),
               nstest::read_file(kSourceAssets / "fonts/DejaVuSans.ttf"));
     // Every scene and template of the package passes the start's check.
     EXPECT_TRUE(engine::validate_all_assets()) << engine::validate_all_assets().message();
@@ -108,9 +107,9 @@ TEST_F(AssetSource, FaultsNameTheAssetAndTheSource) {
     engine::Status broken = engine::read_json_asset("settings/broken.json", &doc);
     EXPECT_EQ(broken.message().rfind(top + "/settings/broken.json:3: malformed JSON", 0), 0u)
         << broken.message();
-    std::string error;
-    EXPECT_EQ(AssetFiles::map("empty.bin", &error), nullptr);
-    EXPECT_NE(error.find("empty.bin: is empty"), std::string::npos) << error;
+    auto empty = AssetFiles::map("empty.bin");
+    EXPECT_FALSE(empty);
+    EXPECT_NE(empty.message().find("empty.bin: is empty"), std::string::npos) << empty.message();
     EXPECT_TRUE(AssetFiles::list("nothing").empty());
 
     engine::Status gone = AssetFiles::mount(dir.path() / "no-such.pak");

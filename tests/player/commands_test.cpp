@@ -26,7 +26,10 @@ protected:
         EXPECT_TRUE(s) << s.message();
         const engine::ScriptCommands::Handler* h = engine::ScriptCommands::find(script.commands()[0].name);
         EXPECT_NE(h, nullptr) << line;
-        return h && (*h)(script.commands()[0], error);
+        if (!h) return false;
+        engine::Status done = (*h)(script.commands()[0]);
+        *error = done.message();
+        return done.is_ok();
     }
     float view_pitch() const {
         return -engine::math::delta_angle(0, pitch_->transform().local_euler_angles().x);

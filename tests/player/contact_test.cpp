@@ -123,8 +123,10 @@ TEST_F(Contacts, FootstepsAlternateBetweenTwoClipsAndWaitForTheLastOne) {
     auto* source = foot->add_component<engine::AudioSource>();
     source->play_on_awake = false;
     auto* steps = foot->add_component<footsounds>();
-    const engine::AudioClip* a = engine::Assets::get<engine::AudioClip>("player/step_walk_1");
-    const engine::AudioClip* b = engine::Assets::get<engine::AudioClip>("player/step_walk_2");
+    const engine::AudioClip* a =
+        engine::Assets::get<engine::AudioClip>("player/step_walk_1").value_or(nullptr);
+    const engine::AudioClip* b =
+        engine::Assets::get<engine::AudioClip>("player/step_walk_2").value_or(nullptr);
     ASSERT_TRUE(a && b);
     steps->Sounds = {a, b};
     step();

@@ -64,8 +64,8 @@ protected:
     void release_all() { in().clear(); }
     // Puts the player somewhere open, standing and at rest, facing +z.
     void place(Vec3 p) {
-        std::string err;
-        ASSERT_TRUE(playercommands::teleport_player(p, &err)) << err;
+        engine::Status s = playercommands::teleport_player(p);
+        ASSERT_TRUE(s) << s.message();
         yaw_->face_yaw(0);
         pitch_->face_pitch(0);
     }

@@ -79,9 +79,9 @@ TEST_F(Drawing, MeshesAndModelsArePlacedByTheirObjects) {
         {"name": "body", "primitive": "box", "size": [0.2, 0.4, 0.2], "material": {"color": "#ff0000"}},
         {"name": "cap", "primitive": "cone", "radius": 0.15, "height": 0.1, "position": [0, 0.25, 0]}]})");
     use_assets(dir);
-    std::string err;
-    const engine::Model* lantern = engine::Assets::get<engine::Model>("lantern", &err);
-    ASSERT_NE(lantern, nullptr) << err;
+    auto found = engine::Assets::get<engine::Model>("lantern");
+    ASSERT_TRUE(found) << found.message();
+    const engine::Model* lantern = *found;
     EXPECT_EQ(lantern->parts().size(), 2u);
     EXPECT_NEAR(lantern->bounds().max.y, 0.3f, 1e-5f);
     EXPECT_NEAR(lantern->bounds().min.y, -0.2f, 1e-5f);
@@ -203,10 +203,10 @@ TEST_F(Drawing, NullRendererKeepsTheFrameAndRefusesScreenshots) {
     engine::ScriptCommand cmd;
     cmd.name = "screenshot";
     cmd.args = {"frame.png"};
-    std::string error;
-    EXPECT_FALSE((*handler)(cmd, &error));
-    EXPECT_NE(error.find("frame.png"), std::string::npos);
-    EXPECT_NE(error.find("draws nothing"), std::string::npos);
+    engine::Status done = (*handler)(cmd);
+    EXPECT_FALSE(done);
+    EXPECT_NE(done.message().find("frame.png"), std::string::npos);
+    EXPECT_NE(done.message().find("draws nothing"), std::string::npos);
 }
 
 TEST_F(Drawing, ScreenshotsAreWrittenAfterTheFrameIsDrawn) {
@@ -215,8 +215,8 @@ TEST_F(Drawing, ScreenshotsAreWrittenAfterTheFrameIsDrawn) {
     engine::ScriptCommand cmd;
     cmd.name = "screenshot";
     cmd.args = {"one.png"};
-    std::string error;
-    EXPECT_TRUE((*engine::ScriptCommands::find("screenshot"))(cmd, &error)) << error;
+    engine::Status done = (*engine::ScriptCommands::find("screenshot"))(cmd);
+    EXPECT_TRUE(done) << done.message();
     EXPECT_TRUE(fake->events.empty());
     ASSERT_TRUE(fake->request_screenshot("bad.png").is_ok());
     step();

@@ -160,9 +160,10 @@ TEST_F(SceneData, BadRenderDataNamesTheObjectTheFieldAndTheFault) {
     dir_.write("models/raft.json",
                R"({"parts": [{"primitive": "box"}, {"primitive": "box", "sise": [1, 1, 1]}]})");
     engine::Assets::clear();
-    std::string err;
-    EXPECT_EQ(engine::Assets::get<engine::Model>("raft", &err), nullptr);
-    EXPECT_NE(err.find("models/raft.json: part 1: unknown key 'sise'"), std::string::npos) << err;
+    auto raft = engine::Assets::get<engine::Model>("raft");
+    EXPECT_FALSE(raft);
+    EXPECT_NE(raft.message().find("models/raft.json: part 1: unknown key 'sise'"), std::string::npos)
+        << raft.message();
 }
 
 TEST_F(SceneData, BadSettingsAreLoggedAndLeaveTheNightLook) {

@@ -116,7 +116,9 @@ TEST_F(DirectManager, StartsOnceARunAndLoadsOnItsTimeline) {
 
 TEST(BannerPositionField, ReadsNamesAndNumbers) {
     struct Dummy : engine::LoadContext {
-        engine::GameObject* resolve_object(std::string_view, std::string*) override { return nullptr; }
+        engine::Result<engine::GameObject*> resolve_object(std::string_view) override {
+            return engine::Status::fail("no references here");
+        }
     } ctx;
     using Traits = engine::FieldTraits<Position>;
     Position p{};

@@ -31,11 +31,13 @@ TEST_F(Sprites, SceneImageGetsItsSpriteAndPixelsComeOnDemand) {
 
 TEST_F(Sprites, FilesThatAreNotImagesFailTheLoad) {
     dir_.write("sprites/notes.png", "not an image at all");
-    std::string err;
-    EXPECT_EQ(engine::Assets::get<engine::Sprite>("sprites/notes.png", &err), nullptr);
-    EXPECT_NE(err.find("sprites/notes.png: not an image"), std::string::npos) << err;
-    EXPECT_EQ(engine::Assets::get<engine::Sprite>("sprites/missing.png", &err), nullptr);
-    EXPECT_NE(err.find("sprites/missing.png: cannot be read"), std::string::npos) << err;
+    auto notes = engine::Assets::get<engine::Sprite>("sprites/notes.png");
+    EXPECT_FALSE(notes);
+    EXPECT_NE(notes.message().find("sprites/notes.png: not an image"), std::string::npos) << notes.message();
+    auto missing = engine::Assets::get<engine::Sprite>("sprites/missing.png");
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.message().find("sprites/missing.png: cannot be read"), std::string::npos)
+        << missing.message();
 }
 
 }  // namespace

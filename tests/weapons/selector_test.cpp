@@ -21,11 +21,11 @@ protected:
             sel_->Weapons.push_back(&w->transform());
         }
         for (int i = 0; i < 33; ++i) {
-            std::string err;
             char name[64];
             std::snprintf(name, sizeof name, "sprites/weapons/weapon_%02d.png", i);
-            sel_->weaponsprites.push_back(engine::Assets::get<engine::Sprite>(name, &err));
-            ASSERT_TRUE(sel_->weaponsprites.back()) << err;
+            auto sprite = engine::Assets::get<engine::Sprite>(name);
+            ASSERT_TRUE(sprite) << sprite.message();
+            sel_->weaponsprites.push_back(*sprite);
         }
         sel_->weaponspritetemplate = tpl("weapons/inventoryicon");
         engine::GameObject* canvas = make("Inventory");

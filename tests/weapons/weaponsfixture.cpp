@@ -83,17 +83,15 @@ engine::GameObject* WeaponsFixture::body(const std::string& name, engine::math::
 }
 
 const engine::Template* WeaponsFixture::tpl(const std::string& name) {
-    std::string err;
-    const engine::Template* t = engine::Assets::get<engine::Template>(name, &err);
-    EXPECT_TRUE(t) << err;
-    return t;
+    auto t = engine::Assets::get<engine::Template>(name);
+    EXPECT_TRUE(t) << t.message();
+    return t.value_or(nullptr);
 }
 
 const engine::AudioClip* WeaponsFixture::sound(const std::string& name) {
-    std::string err;
-    const engine::AudioClip* c = engine::Assets::get<engine::AudioClip>(name, &err);
-    EXPECT_TRUE(c) << err;
-    return c;
+    auto c = engine::Assets::get<engine::AudioClip>(name);
+    EXPECT_TRUE(c) << c.message();
+    return c.value_or(nullptr);
 }
 
 std::vector<engine::GameObject*> WeaponsFixture::named(const std::string& name) const {

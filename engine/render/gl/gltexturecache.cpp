@@ -72,11 +72,11 @@ unsigned GlTextureCache::upload(const Sprite& sprite, bool world) {
 unsigned GlTextureCache::material_texture(const std::string& name) {
     auto it = by_name_.find(name);
     if (it != by_name_.end()) return it->second;
-    std::string error;
-    const Sprite* sprite = Assets::get<Sprite>(name, &error);
+    Result<const Sprite*> found = Assets::get<Sprite>(name);
+    const Sprite* sprite = found.value_or(nullptr);
     unsigned id = 0;
     if (!sprite) {
-        Log::error("texture " + name + ": " + error + " (drawn untextured)");
+        Log::error("texture " + name + ": " + found.message() + " (drawn untextured)");
         id = white();
     } else {
         id = upload(*sprite, true);

@@ -17,8 +17,12 @@ enum class BlendMode;
 class SurfacePrograms {
 public:
     void set_es(bool es) { es_ = es; }
-    // A new view: every program's view uniforms are stale.
-    void next_view() { ++view_serial_; }
+    // A new view: every program's view uniforms are stale, the one in use too (a camera that draws
+    // only lines or particles after one that ended on them must not keep the other's view).
+    void next_view() {
+        ++view_serial_;
+        in_use_ = nullptr;
+    }
     // The surface program for a material, with `lights` lights, ready for this view; null when it
     // cannot be built (logged once).
     // `flat`: the mesh's faces are flat (a box, a plane), so what is lit at the vertices and the

@@ -55,8 +55,12 @@ FontAtlas::~FontAtlas() = default;
 
 std::unique_ptr<FontAtlas> FontAtlas::load(const std::string& asset, std::string* error) {
     auto impl = std::make_unique<Impl>();
-    impl->ttf = AssetFiles::map(asset, error);
-    if (!impl->ttf) return nullptr;
+    Result<std::unique_ptr<MappedFile>> mapped = AssetFiles::map(asset);
+    if (!mapped) {
+        if (error) *error = mapped.message();
+        return nullptr;
+    }
+    impl->ttf = std::move(mapped).value();
     const unsigned char* ttf = impl->ttf->data();
     const int offset = impl->ttf->size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(ttf, 0);
     if (offset < 0 || !stbtt_InitFont(&impl->info, ttf, offset)) {
