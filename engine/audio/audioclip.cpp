@@ -211,14 +211,9 @@ Result<std::unique_ptr<AudioClip>> AssetLoader<AudioClip>::load(const std::files
         auto encoded = std::make_shared<const std::vector<uint8_t>>(bytes);
         OggStream probe(encoded);
         std::string why;
-        if (!probe.open(&why)) {
-            if (error) *error = label(file) + ": " + why;
-            return nullptr;
-        }
-        if (probe.frames() > kMaxStreamFrames) {
-            if (error) *error = label(file) + ": OGG file is longer than a clip may be (10 minutes)";
-            return nullptr;
-        }
+        if (!probe.open(&why)) return Status::fail(label(file) + ": " + why);
+        if (probe.frames() > kMaxStreamFrames)
+            return Status::fail(label(file) + ": OGG file is longer than a clip may be (10 minutes)");
         if (static_cast<double>(probe.frames()) >= AudioClip::kStreamSeconds * probe.rate()) {
             auto clip =
                 AudioClip::streamed_from(name, probe.channels(), probe.rate(), probe.frames(), encoded);

@@ -139,21 +139,24 @@ TEST_F(AudioAssets, LongOggClipsStreamWithTheirExactLength) {
     const std::vector<uint8_t> long_ogg = nstest::ogg_bytes(1, 22050, six_seconds);
     dir_.write("sounds/music/long.ogg", nstest::as_text(long_ogg));
     dir_.write("sounds/music/cut.ogg", nstest::as_text({long_ogg.begin(), long_ogg.begin() + 150}));
-    std::string err;
-    const AudioClip* clip = engine::Assets::get<AudioClip>("music/long", &err);
-    ASSERT_TRUE(clip) << err;
+    auto found = engine::Assets::get<AudioClip>("music/long");
+    ASSERT_TRUE(found) << found.message();
+    const AudioClip* clip = *found;
     EXPECT_TRUE(clip->streamed());
     EXPECT_EQ(clip->frames(), six_seconds.size());
+    std::string err;
     auto whole = AudioClip::decode("whole", long_ogg, "ogg", &err);
     ASSERT_TRUE(whole) << err;
     EXPECT_EQ(whole->frames(), clip->frames());
     EXPECT_EQ(clip->samples().size(), six_seconds.size());  // still decodable whole on request
 
-    const AudioClip* theme = engine::Assets::get<AudioClip>("music/theme", &err);
-    ASSERT_TRUE(theme) << err;
-    EXPECT_FALSE(theme->streamed());
-    EXPECT_FALSE(engine::Assets::get<AudioClip>("music/cut", &err));
-    EXPECT_NE(err.find("sounds/music/cut.ogg: not a readable OGG"), std::string::npos) << err;
+    auto theme = engine::Assets::get<AudioClip>("music/theme");
+    ASSERT_TRUE(theme) << theme.message();
+    EXPECT_FALSE((*theme)->streamed());
+    auto cut = engine::Assets::get<AudioClip>("music/cut");
+    EXPECT_FALSE(cut);
+    EXPECT_NE(cut.message().find("sounds/music/cut.ogg: not a readable OGG"), std::string::npos)
+        << cut.message();
 }
 
 TEST_F(AudioAssets, NamesFindTheFileWithOrWithoutExtensionAndFolder) {
