@@ -388,6 +388,7 @@ TEST_F(SwitchTest, TheGridPutsAwayTheWeaponInHandAndGivesItBackWhenNothingIsChos
     run(0.2);
     EXPECT_FALSE(w(1)->active_self());
     EXPECT_FALSE(w(0)->active_self());
+    EXPECT_EQ(sel_->held_weapon(), 1) << "the interface keeps showing the gun while the grid is open";
     // An unowned cell cannot be chosen: the trigger leaves the grid open, closing it brings back the gun.
     sel_->HaveWeapons[19] = false;
     tap("Fire1");
@@ -397,6 +398,17 @@ TEST_F(SwitchTest, TheGridPutsAwayTheWeaponInHandAndGivesItBackWhenNothingIsChos
     run(0.6);
     EXPECT_TRUE(w(1)->active_self());
     EXPECT_FALSE(w(19)->active_self());
+    EXPECT_EQ(sel_->held_weapon(), 1);
+    // A choice: the chosen weapon is the one held from the frame the grid closes.
+    open_grid_on(4, 0);
+    sel_->HaveWeapons[19] = true;
+    tap("Fire1");
+    for (int i = 0; i < 40; ++i) {
+        step();
+        ASSERT_NE(sel_->held_weapon(), -1) << "never shown as nothing in hand, frame " << i;
+    }
+    EXPECT_EQ(sel_->held_weapon(), 19);
+    EXPECT_TRUE(w(19)->active_self());
 }
 
 TEST_F(SwitchTest, AClimbPutsAwayTheWeaponInHandOnceAndBringsTheSameOneBack) {
@@ -411,6 +423,7 @@ TEST_F(SwitchTest, AClimbPutsAwayTheWeaponInHandOnceAndBringsTheSameOneBack) {
     EXPECT_FALSE(w(1)->active_self());
     EXPECT_FALSE(w(0)->active_self());
     EXPECT_EQ(probes_[1]->retracts, retracts + 1);
+    EXPECT_EQ(sel_->held_weapon(), 1) << "the weapon the top gives back";
     for (int i = 0; i < 30; ++i) {
         sel_->set_hideweapons(false);
         step();

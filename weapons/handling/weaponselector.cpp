@@ -435,6 +435,12 @@ void weaponselector::ShotGunOff() {
     put_away(1);
 }
 
+int weaponselector::held_weapon() const {
+    if (inventoryOn || oldinventoryOn) return before_grid_;
+    if (hideweapons && oldhideweapons) return before_ladder_;
+    return weaponInHand;
+}
+
 void weaponselector::select(int index) {
     if (!weapon(index)) return;
     fit_lists();

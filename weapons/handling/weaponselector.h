@@ -23,7 +23,7 @@
 #include "engine/ui/recttransform.h"
 #include "engine/ui/text.h"
 
-class weaponselector : public engine::Component, public WeaponHider {
+class weaponselector : public engine::Component, public WeaponHider, public HeldWeapon {
 public:
     // Weapons and ammunition.
     std::vector<engine::Transform*> Weapons;  // weapon i is Weapons[i]
@@ -108,6 +108,8 @@ public:
     void TorchLightOff();
     void ShotGunOn();
     void ShotGunOff();
+
+    int held_weapon() const override;
 
     // The movement controller writes it every frame: set while the player climbs.
     void set_hideweapons(bool hide) override { hideweapons = hide; }
