@@ -97,7 +97,7 @@ TEST_F(SelectorTest, TheAmmunitionTextShowsMagazineAndReserveOrNothing) {
     EXPECT_EQ(sel_->ammotext->text(), "3 / 40");
 }
 
-TEST_F(SelectorTest, CartridgeIconsGoOutAsTheShotgunMagazineEmpties) {
+TEST_F(SelectorTest, CartridgeIconsShowTheShotgunMagazineAsItEmptiesAndIsReloaded) {
     auto* board = make("Board")->add_component<RangeBoard>();
     engine::GameObject* panel = make("Panel");
     for (int i = 0; i < 5; ++i) board->Cartiges.push_back(make("Cartige" + std::to_string(i), panel));
@@ -121,13 +121,17 @@ TEST_F(SelectorTest, CartridgeIconsGoOutAsTheShotgunMagazineEmpties) {
     board->GunEquipt = true;
     sel_->currentammo = 1;
     step();
+    EXPECT_EQ(on(), std::vector<bool>({true, false, false, false, false}));
     sel_->currentammo = 0;
     step();
-    EXPECT_EQ(on(), std::vector<bool>({false, false, true, true, false}));
-    // A reload never brings them back from here.
-    sel_->currentammo = 5;
-    step();
-    EXPECT_EQ(on(), std::vector<bool>({false, false, true, true, false}));
+    EXPECT_EQ(on(), std::vector<bool>({false, false, false, false, false}));
+    // A reload brings them back as it fills the magazine.
+    for (int loaded = 1; loaded <= 5; ++loaded) {
+        sel_->currentammo = loaded;
+        step();
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(on()[static_cast<size_t>(k)], k < loaded) << loaded << " loaded";
+    }
 }
 
 TEST_F(SelectorTest, TheInventoryOpensOnlyWhenSwitchingIsAllowedAndOffLadders) {

@@ -133,6 +133,7 @@ private:
     bool valid(int index) const { return index >= 0 && index < static_cast<int>(Weapons.size()); }
 
     void refresh_ammo_text();
+    void show_cartridges();
     void navigate();
     void wrap_and_clamp();
     void redraw_icons();
