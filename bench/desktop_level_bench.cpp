@@ -94,6 +94,14 @@ void BM_DesktopLevel(benchmark::State& state) {
             window->swap();
         }
         renderer->finish();
+        // NS_BENCH_SCREENSHOTS=DIR writes each view's settled frame as DIR/view-N.png, for
+        // comparing what two builds draw to the pixel.
+        if (const char* dir = std::getenv("NS_BENCH_SCREENSHOTS")) {
+            const auto file =
+                std::filesystem::path(dir) / ("view-" + std::to_string(state.range(0)) + ".png");
+            if (engine::Status s = renderer->write_screenshot(file); !s)
+                state.SkipWithError(s.message().c_str());
+        }
         const double start = process_seconds();
         for (auto _ : state) {
             eng.step();

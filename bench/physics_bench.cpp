@@ -1,5 +1,6 @@
 // Physics in a level-sized scene: 500 static boxes on a floor and 50 moving bodies. Measures a
-// ray cast, a sphere query, one physics step with every body awake, and one capsule move.
+// ray cast, a sphere query, one physics step with every body awake, and one capsule move; and a
+// step of a floor with only resting bodies on it.
 
 #include <benchmark/benchmark.h>
 
@@ -136,5 +137,35 @@ void BM_CharacterMove(benchmark::State& state) {
     state.counters["grounded"] = cc.is_grounded();
 }
 BENCHMARK(BM_CharacterMove);
+
+// A floor and N boxes resting apart on it, asleep: one fixed step of 1/60 s. What each resting
+// body costs a frame is the difference between N and none, over N.
+void BM_PhysicsRestingBodies(benchmark::State& state) {
+    engine::Log::set_stderr_enabled(false);
+    const int n = static_cast<int>(state.range(0));
+    {
+        engine::Engine eng;
+        auto* world = eng.add_system(std::make_unique<engine::PhysicsWorld>());
+        eng.load_empty_scene("Resting");
+        auto* floor = engine::create_object("Floor");
+        floor->transform().set_position({0, -0.5f, 0});
+        floor->add_component<engine::BoxCollider>()->set_size({200, 1, 200});
+        std::vector<engine::Rigidbody*> bodies;
+        for (int i = 0; i < n; ++i) {
+            auto* o = engine::create_object("Body" + std::to_string(i));
+            o->transform().set_position({-90.0f + 3.0f * static_cast<float>(i % 60), 0.5f,
+                                         -90.0f + 3.0f * static_cast<float>(i / 60)});
+            o->add_component<engine::BoxCollider>();
+            bodies.push_back(o->add_component<engine::Rigidbody>());
+        }
+        for (int i = 0; i < 600; ++i) world->fixed_step(1.0f / 60.0f);  // settle and fall asleep
+        for (auto _ : state) world->fixed_step(1.0f / 60.0f);
+        int sleeping = 0;
+        for (auto* rb : bodies) sleeping += rb->is_sleeping() ? 1 : 0;
+        state.counters["asleep"] = n ? static_cast<double>(sleeping) / n : 1.0;
+    }
+    engine::Log::set_stderr_enabled(true);
+}
+BENCHMARK(BM_PhysicsRestingBodies)->Arg(0)->Arg(300);
 
 }  // namespace

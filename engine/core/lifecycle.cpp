@@ -163,6 +163,7 @@ void Lifecycle::tear_down(Component& c) {
     disable_hooks(c);
     if (c.awoken_) guarded(c, "on_destroy", [&] { c.on_destroy(); });
     c.destroyed_ = true;
+    GameObject::hierarchy_changed();
     if (e) e->scheduler().forget(c);
     updaters_dirty_ = late_dirty_ = true;
 }
@@ -187,12 +188,15 @@ void Lifecycle::destroy_now(GameObject& root) {
         if (o->destroyed_) continue;
         for (size_t i = 0; i < o->components_.size(); ++i) tear_down(*o->components_[i]);
     }
+    GameObject::hierarchy_changed();
     for (GameObject* o : subtree) {
         o->destroyed_ = true;
         o->active_in_hierarchy_ = false;
     }
     // Detach the root so that no query finds it; children stay linked to their destroyed parent.
     if (root.parent_) {
+        if (root.transform_.watch_below_)
+            root.parent_->transform_.add_watch_to_chain(-root.transform_.watch_below_);
         auto& sib = root.parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &root), sib.end());
         root.parent_ = nullptr;

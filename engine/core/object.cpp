@@ -24,9 +24,42 @@ std::atomic<uint64_t> g_next_object_id{1};
 // of ancestors grows whenever this transform or one of them changes.
 static std::atomic<uint64_t> g_transform_changes{1};
 
+// The change notes (see Transform::watch).
+static std::vector<Transform*> g_changes;
+
 void Transform::mark_dirty() {
     stamp_ = ++g_transform_changes;
+    if (watch_below_ > 0) note_change();
     dirty_subtree();
+}
+
+void Transform::note_change() {
+    if (noted_) return;
+    noted_ = true;
+    g_changes.push_back(this);
+}
+
+void Transform::add_watch_to_chain(int64_t delta) {
+    for (GameObject* o = &owner_; o; o = o->parent_) o->transform_.watch_below_ += delta;
+}
+
+void Transform::watch() {
+    ++watch_self_;
+    add_watch_to_chain(1);
+    note_change();  // the watcher takes it from where it is now
+}
+
+void Transform::unwatch() {
+    if (watch_self_ == 0) return;
+    --watch_self_;
+    add_watch_to_chain(-1);
+}
+
+std::vector<Transform*> Transform::take_changes() {
+    std::vector<Transform*> out;
+    out.swap(g_changes);
+    for (Transform* t : out) t->noted_ = false;
+    return out;
 }
 
 void Transform::dirty_subtree() {
@@ -232,10 +265,26 @@ bool Transform::is_child_of(const Transform& other) const {
 
 // ---------------- GameObject ----------------
 
-GameObject::GameObject(std::string name, Scene* scene)
-    : name_(std::move(name)), id_(g_next_object_id++), scene_(scene), transform_(*this) {}
+static std::atomic<uint64_t> g_hierarchy_changes{1};
 
-GameObject::~GameObject() = default;
+GameObject::GameObject(std::string name, Scene* scene)
+    : name_(std::move(name)), id_(g_next_object_id++), scene_(scene), transform_(*this) {
+    hierarchy_changed();
+}
+
+GameObject::~GameObject() {
+    hierarchy_changed();
+    if (transform_.noted_)
+        g_changes.erase(std::remove(g_changes.begin(), g_changes.end(), &transform_), g_changes.end());
+}
+
+uint64_t GameObject::hierarchy_version() {
+    return g_hierarchy_changes.load(std::memory_order_relaxed);
+}
+
+void GameObject::hierarchy_changed() {
+    g_hierarchy_changes.fetch_add(1, std::memory_order_relaxed);
+}
 
 void GameObject::set_layer(int layer) {
     layer_ = std::clamp(layer, 0, 31);
@@ -266,6 +315,9 @@ std::string GameObject::path() const {
 }
 
 void GameObject::set_parent_internal(GameObject* parent, int index) {
+    hierarchy_changed();
+    const int64_t watches = transform_.watch_below_;
+    if (watches && parent_) parent_->transform_.add_watch_to_chain(-watches);
     if (parent_) {
         auto& sib = parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
@@ -283,6 +335,7 @@ void GameObject::set_parent_internal(GameObject* parent, int index) {
     } else if (scene_) {
         scene_->add_root(this);
     }
+    if (watches && parent) parent->transform_.add_watch_to_chain(watches);
     transform_.mark_dirty();
 }
 
@@ -293,6 +346,7 @@ Component* GameObject::attach(std::unique_ptr<Component> c, const ClassInfo& inf
     raw->info_ = &info;
     raw->id_ = next_component_id++;
     components_.push_back(std::move(c));
+    hierarchy_changed();
     // Scene builders register their components themselves once the fields are set.
     if (run_hooks)
         if (Engine* e = Engine::current()) e->lifecycle().attached(*raw, true);

@@ -75,9 +75,24 @@ public:
     // Grows whenever this transform or an ancestor changes; systems compare it to notice moves.
     uint64_t version() const;
 
+    // Change notes for one watching system (the physics world): a watched transform, or an
+    // ancestor of one, that changes (moves, turns, scales, is re-parented) is noted once until the
+    // notes are taken, so the watcher visits what changed instead of polling what it watches.
+    // Calls to watch and unwatch pair up; a transform may be watched more than once.
+    void watch();
+    void unwatch();
+    bool watched() const { return watch_self_ > 0; }
+    // Whether this transform or one below it is watched.
+    bool watched_below() const { return watch_below_ > 0; }
+    // The transforms noted since the last call, in the order they first changed.
+    static std::vector<Transform*> take_changes();
+
 private:
     friend class GameObject;
+    friend class Lifecycle;
     void mark_dirty();
+    void note_change();
+    void add_watch_to_chain(int64_t delta);
     void dirty_subtree();
     void update_cache() const;
 
@@ -89,6 +104,9 @@ private:
     mutable glm::mat4 world_{1.0f};
     mutable math::Quat world_rot_ = math::identity();
     uint64_t stamp_ = 1;  // the engine-wide change count when this transform last changed
+    uint32_t watch_self_ = 0;
+    int64_t watch_below_ = 0;  // watches of this transform and its descendants
+    bool noted_ = false;       // in the change notes
 };
 
 class GameObject {
@@ -154,6 +172,11 @@ public:
     bool persistent() const { return persistent_; }
     void set_persistent(bool p) { persistent_ = p; }
     uint64_t id() const { return id_; }
+
+    // Grows whenever an object is made, re-parented or destroyed, or a component is added or
+    // destroyed anywhere: a list of components found in a hierarchy stays good while it holds.
+    static uint64_t hierarchy_version();
+    static void hierarchy_changed();
 
 private:
     friend class Transform;

@@ -216,7 +216,13 @@ uint32_t CharacterController::move(Vec3 motion) {
               std::cos(std::clamp(slope_limit, 0.0f, 90.0f) * math::kDeg2Rad)};
 
     const Vec3 start = placed_centre_;
-    Vec3 pos = pass.recover(start);
+    // Standing where the last test found the capsule clear, with nothing solid placed near it
+    // since: the recovery would find nothing again.
+    Vec3 pos = start;
+    if (!im.known_clear(*rec, start)) {
+        pos = pass.recover(start);
+        if (pos == start) im.note_clear(*rec, shape, start);
+    }
     pass.start_bottom = pos.y - rec->shape.half_segment - rec->shape.radius;
     Vec3 side(motion.x, 0, motion.z);
     if (glm::length(side) > 1e-6f) pass.heading = glm::normalize(side);

@@ -143,6 +143,24 @@ void UiSystem::after_update() {
     update_device_gate();
 }
 
+const std::vector<const UiControl*>& UiSystem::touch_controls() {
+    uint64_t version = GameObject::hierarchy_version();
+    if (version == touch_version_ && touch_canvases_ == canvases_) return touch_controls_;
+    touch_version_ = version;
+    touch_canvases_ = canvases_;
+    touch_controls_.clear();
+    // Controls that are put away count too: a panel of controls not shown yet is hidden.
+    for (Canvas* c : canvases_) {
+        for (const auto* t : c->game_object().get_components_in_children<TouchButton>(true))
+            touch_controls_.push_back(t);
+        for (const auto* t : c->game_object().get_components_in_children<TouchJoystick>(true))
+            touch_controls_.push_back(t);
+        for (const auto* t : c->game_object().get_components_in_children<TouchLookPad>(true))
+            touch_controls_.push_back(t);
+    }
+    return touch_controls_;
+}
+
 void UiSystem::update_device_gate() {
     bool any = false;
     bool usable = false;
@@ -159,12 +177,7 @@ void UiSystem::update_device_gate() {
         const UiControl* hit = control_at(r->center());
         usable = hit && is_touch(hit);
     };
-    // Controls that are put away count too: a panel of controls not shown yet is hidden.
-    for (Canvas* c : canvases_) {
-        for (const auto* t : c->game_object().get_components_in_children<TouchButton>(true)) consider(t);
-        for (const auto* t : c->game_object().get_components_in_children<TouchJoystick>(true)) consider(t);
-        for (const auto* t : c->game_object().get_components_in_children<TouchLookPad>(true)) consider(t);
-    }
+    for (const UiControl* t : touch_controls()) consider(t);
     controls_usable_ = !any || usable;
     InputSystem* in = InputSystem::find();
     if (!in) return;

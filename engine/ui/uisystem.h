@@ -125,8 +125,14 @@ private:
     std::vector<Button*> buttons_;
     std::map<int, UiControl*> pointers_;
     bool controls_usable_ = true;
+    // The on-screen touch controls under the canvases, found again only when the canvases or the
+    // hierarchy changed.
+    std::vector<const UiControl*> touch_controls_;
+    std::vector<Canvas*> touch_canvases_;
+    uint64_t touch_version_ = 0;
 
     void update_device_gate();
+    const std::vector<const UiControl*>& touch_controls();
 };
 
 // The interface's script command (click) and the probe's visibility rule. Installed by every

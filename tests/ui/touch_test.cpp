@@ -177,3 +177,36 @@ TEST_F(TouchControls, FireControlHoldsItsButtonWhilePressed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The controls the touch gate looks at are kept between frames: a control made or destroyed later
+// must still count, or the keyboard would stay shut out (or let through) after it.
+TEST_F(TouchControls, ControlsMadeOrDestroyedDuringPlayCountForTheTouchGate) {
+    EXPECT_TRUE(ui_->touch_controls_usable());
+    group_->alpha = 0;  // the panel put away: no control a touch can reach
+    step();
+    EXPECT_FALSE(ui_->touch_controls_usable());
+
+    auto* extra = rect("ExtraButton", nullptr, {100, 100}, {120, 120}, {0, 0});
+    extra->add_component<engine::Image>();
+    extra->add_component<engine::TouchButton>();
+    step();
+    EXPECT_TRUE(ui_->touch_controls_usable()) << "a control made after the first frame is seen";
+
+    engine::destroy_immediate(extra);
+    step();
+    EXPECT_FALSE(ui_->touch_controls_usable()) << "a destroyed control no longer counts";
+
+    // Moved under the put-away panel, a new control is hidden with it.
+    auto* late = rect("LateButton", nullptr, {100, 100}, {120, 120}, {0, 0});
+    late->add_component<engine::Image>();
+    late->add_component<engine::TouchButton>();
+    step();
+    ASSERT_TRUE(ui_->touch_controls_usable());
+    late->transform().set_parent(&controls_->transform(), false);
+    step();
+    EXPECT_FALSE(ui_->touch_controls_usable());
+}
+
+}  // namespace
