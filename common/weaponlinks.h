@@ -47,6 +47,18 @@ bool CallMonsterGetHit();
 // The first live component of class `class_name` in the loaded scenes, or null.
 engine::Component* FindComponentOfClass(std::string_view class_name);
 
+// The weapon the player holds, as the level's gun and torch controls show it. The weapon selector
+// implements it.
+class HeldWeapon {
+public:
+    // The weapon number in the player's hands or coming up; while the weapon grid is open the one
+    // held when it opened, and during a climb the one the top gives back. -1: nothing.
+    virtual int held_weapon() const = 0;
+
+protected:
+    ~HeldWeapon() = default;
+};
+
 // The shotgun's cartridge icons on the level's interface. The interface manager implements it; the
 // newest live implementation is the one the weapon selector uses.
 class CartridgeDisplay {

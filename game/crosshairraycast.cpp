@@ -124,7 +124,7 @@ void CrossHairRayCast::ApplyStep(int index, engine::GameObject* obj, bool record
                 if (record)
                     ui->GunPicked();
                 else
-                    SetShown(ui->GunOff, true);
+                    SetShown(ui->GunOn, true);  // owned, not in hand: the press brings it out
                 ui->GunPick = true;
                 // A revive gives back the shotgun taken before: it is owned again (not in hand).
                 if (!record && engine::alive(ui->Weapon))

@@ -160,6 +160,7 @@ void Ui_manager::start() {
 
 void Ui_manager::update() {
     HoldForAd();
+    FollowWeapon();
 }
 
 void Ui_manager::HoldForAd() {
@@ -407,6 +408,24 @@ void Ui_manager::waitforReviveReset() {
 
 void Ui_manager::CallWeapon(const char* operation) {
     if (engine::alive(Weapon)) engine::call_operation(*Weapon, operation);
+}
+
+void Ui_manager::FollowWeapon() {
+    if (!engine::alive(Weapon)) return;
+    const auto* selector = dynamic_cast<const HeldWeapon*>(Weapon);
+    if (!selector) return;
+    constexpr int kTorch = 0, kShotgun = 1;
+    const int held = selector->held_weapon();
+    const bool gun = held == kShotgun;
+    GunEquipt = gun;
+    // Each control says what its press does: the shotgun out or away, the torch on or off.
+    SetShown(GunOff, gun);
+    SetShown(GunOn, !gun && GunPick);
+    SetShown(TourchOff, held == kTorch);
+    SetShown(TourchOn, held != kTorch);
+    SetShown(CartigesPanel, gun);
+    // Every weapon but the torch fires.
+    SetShown(Shotbtn, held > kTorch);
 }
 
 void Ui_manager::GunPicked() {

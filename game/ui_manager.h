@@ -129,6 +129,9 @@ private:
     void LeaveLevel(bool unpause_audio, const char* then);
     void StopMonster(bool stopped);
     void CallWeapon(const char* operation);
+    // The gun and torch controls, the fire control and the cartridges follow the weapon the player
+    // holds, however it came to hand (the controls, the weapon grid, a revive, a ladder).
+    void FollowWeapon();
 
     bool adHold_ = false;
     float scaleBeforeAd_ = 1.0f;

@@ -94,8 +94,7 @@ TEST(LevelFair, APlayerStandingAtTheWakePointIsNeverChasedOrKilledFor120s) {
 // player every quarter second show where it walked; the route's own axis lines say when it meant to.
 TEST(LevelFair, TheWalkingRoutesFinishTheLevelOnFootAndNeverStick) {
     nstest::TempDir dir;
-    // The seeds whose routes are kept (on seeds 1 and 7 the route generator's player does not make it).
-    const std::vector<int> seeds = {2, 3, 4, 5, 6, 8};
+    const std::vector<int> seeds = {1, 2, 3, 4, 5, 6, 7, 8};
     const int kSeeds = static_cast<int>(seeds.size());
     std::vector<std::string> routes;
     for (int seed : seeds) {

@@ -219,7 +219,7 @@ TEST_F(LevelRun, AKillOffersARevivePaidByARewardedAdAndTheNextKillEndsTheRun) {
     std::vector<std::string> after;
     for (const Json& j : only(trace, "active", "on", true))
         if (j["t"].get<double>() >= paid && j["t"].get<double>() < paid + 0.5) after.push_back(j["path"]);
-    for (const char* p : {"Canvas/ControlPanel/GunOff", "Tower/TowerLight", "ControlRoom/ControlRoomLight",
+    for (const char* p : {"Canvas/ControlPanel/GunOn", "Tower/TowerLight", "ControlRoom/ControlRoomLight",
                           "CheckPoints/CheckPoints3", "Objectives/ObjectiveCollider3", "Canvas/ControlPanel",
                           "Canvas/TextDialog/TextOkBtn"})
         EXPECT_NE(std::find(after.begin(), after.end(), p), after.end()) << p;

@@ -35,6 +35,25 @@ protected:
         return most;
     }
     engine::InputChannel& script() const { return engine::InputSystem::find()->script_source(); }
+    // The one weapon out, or -1.
+    int in_hand() const {
+        for (size_t i = 0; i < sel().Weapons.size(); ++i)
+            if (sel().Weapons[i]->game_object().active_self()) return static_cast<int>(i);
+        return -1;
+    }
+    // The controls on show match the weapon out: gun away only while the shotgun is, torch off only
+    // while the torch is, the fire control and cartridges with the shotgun.
+    void expect_controls_follow_the_hand() const {
+        EXPECT_LE(out(), 1);
+        const int held = in_hand();
+        EXPECT_EQ(shown("GunOff"), held == 1);
+        EXPECT_EQ(shown("GunOn"), held != 1);
+        EXPECT_EQ(shown("TourchOff"), held == 0);
+        EXPECT_EQ(shown("TourchOn"), held != 0);
+        EXPECT_EQ(shown("Shotbtn"), held == 1);
+        EXPECT_EQ(shown("CartigesPanel"), held == 1);
+        EXPECT_EQ(ui().GunEquipt, held == 1);
+    }
     // Past the introduction: its dialog closed, the controls up.
     void into_play() {
         run(17.0);
@@ -62,12 +81,53 @@ TEST_F(LevelWeapons, TheTorchFromTheStartTheShotgunOnceTakenAndAgainAfterARevive
     run(1.0);
     EXPECT_TRUE(sel().Owns(1));
     EXPECT_EQ(out(), 0);
-    // The restored controls show "gun away" first.
-    ASSERT_TRUE(click("GunOff"));
-    run(0.3);
+    // The restored controls offer the gun, which is not in hand, and bring it out.
+    expect_controls_follow_the_hand();
+    EXPECT_FALSE(shown("GunOff"));
     ASSERT_TRUE(click("GunOn"));
     run(0.6);
     EXPECT_TRUE(sel().Weapons[1]->game_object().active_self());
+    expect_controls_follow_the_hand();
+}
+
+// Whatever brought a weapon to hand, the gun and torch controls say what their press would do, and
+// pressing them does it.
+TEST_F(LevelWeapons, TheGunAndTorchControlsFollowTheWeaponChosenInTheGrid) {
+    open_level();
+    into_play();
+    ui().GunPicked();  // what taking the shotgun from the table does
+    ui().GunPick = true;
+    run(1.0);
+    struct Case {
+        const char* what;
+        int choose;              // the weapon chosen in the grid
+        const char* then_click;  // the control pressed afterwards
+        int then_in_hand;        // -1: nothing
+    };
+    const Case cases[] = {
+        {"torch from the grid, then the gun", 0, "GunOn", 1},
+        {"torch from the grid, then the torch off", 0, "TourchOff", -1},
+        {"shotgun from the grid, then the gun away", 1, "GunOff", -1},
+        {"shotgun from the grid, then the torch", 1, "TourchOn", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        script().tap("Inventory");
+        step(2);
+        ASSERT_TRUE(sel().inventoryOn);
+        sel().currentrow = 0;
+        sel().currentweapon = c.choose;
+        step();
+        script().tap("Fire1");
+        run(0.8);
+        ASSERT_FALSE(sel().inventoryOn);
+        ASSERT_EQ(in_hand(), c.choose);
+        expect_controls_follow_the_hand();
+        ASSERT_TRUE(click(c.then_click));
+        run(0.8);
+        EXPECT_EQ(in_hand(), c.then_in_hand);
+        expect_controls_follow_the_hand();
+    }
 }
 
 TEST_F(LevelWeapons, TheGunAndTorchControlsNeverPutTwoWeaponsInHand) {

@@ -12,6 +12,7 @@
 
 #include "engine/audio/audiolistener.h"
 #include "engine/audio/audiosource.h"
+#include "engine/input/controlsource.h"
 #include "engine/input/inputsystem.h"
 #include "engine/render/nullrenderer.h"
 #include "engine/render/renderworld.h"
@@ -26,6 +27,7 @@
 #include "game/settingspanel.h"
 #include "player/camerarotate.h"
 #include "player/playerrotate.h"
+#include "weapons/handling/weaponselector.h"
 
 namespace {
 
@@ -134,6 +136,39 @@ TEST_F(SettingsMenu, TheKeysMoveTheFocusAndChangeTheFocusedSettingAtOnce) {
     // Closed, the same keys change nothing.
     tap("Left");
     EXPECT_EQ(engine::Prefs::get_int("Quality"), 0);
+}
+
+// With only a gamepad: Y opens the panel (its control shows "Y" in its corner), the d-pad and A work
+// it, Start goes back.
+TEST_F(SettingsMenu, AGamepadAloneOpensAndWorksThePanel) {
+    open_menu();
+    engine::ControlSource pad(input_->config());
+    input_->add_source(&pad);
+    input_->set_device(&pad);
+    input_->set_last_device(engine::InputDevice::Gamepad);
+    auto press = [&](const char* control) {
+        ASSERT_TRUE(pad.set_control(control, true)) << control;
+        step();
+        pad.set_control(control, false);
+        step();
+    };
+    step();
+    engine::Transform* key = obj("OpenSettings")->transform().find("Key");
+    ASSERT_NE(key, nullptr) << "the control's key hint";
+    EXPECT_EQ(key->game_object().get_component<engine::Text>()->text(), "Y");
+    press("Pad Y");
+    ASSERT_TRUE(panel_->open());
+    press("Pad Down");
+    press("Pad Left");
+    EXPECT_EQ(engine::Prefs::get_int("EffectsVolume"), 90);
+    press("Pad Start");
+    EXPECT_FALSE(panel_->open());
+    press("Pad Y");
+    ASSERT_TRUE(panel_->open());
+    press("Pad Up");  // from the first row to the back row
+    press("Pad A");
+    EXPECT_FALSE(panel_->open());
+    input_->remove_source(&pad);
 }
 
 TEST_F(SettingsMenu, TouchesOnTheRowsControlsChangeTheirSettingAndEscapeGoesBack) {
@@ -305,6 +340,42 @@ TEST_F(SettingsLevel, ThePauseMenuOpensTheSettingsWhichHoldTheGameTillBack) {
     EXPECT_FALSE(panel->open());
     EXPECT_EQ(engine::Time::time_scale(), 1.0f);
     EXPECT_TRUE(shown("PausePanel")) << "back to the pause panel";
+}
+
+// The same Y that opens the weapon grid in play opens the settings from the pause panel, and only there.
+TEST_F(SettingsLevel, AGamepadOpensTheSettingsFromThePausePanel) {
+    open_level();
+    run(17);  // the controls are up
+    ASSERT_TRUE(click("TextOkBtn"));
+    run(0.5);
+    engine::InputSystem* in = engine::InputSystem::find();
+    engine::ControlSource pad(in->config());
+    in->add_source(&pad);
+    in->set_device(&pad);
+    in->set_last_device(engine::InputDevice::Gamepad);
+    auto press = [&](const char* control) {
+        ASSERT_TRUE(pad.set_control(control, true)) << control;
+        step();
+        pad.set_control(control, false);
+        step();
+    };
+    auto* panel = obj("Settings")->get_component<SettingsPanel>();
+    auto* grid = obj("playerController")->get_component<weaponselector>();
+    press("Pad Y");
+    EXPECT_FALSE(panel->open()) << "in play Y is the weapon grid";
+    EXPECT_TRUE(grid->inventoryOn);
+    press("Pad Y");
+    EXPECT_FALSE(grid->inventoryOn);
+    press("Pad Back");
+    ASSERT_TRUE(shown("PausePanel"));
+    run(8);  // the pause's advertisement is over
+    press("Pad Y");
+    ASSERT_TRUE(panel->open());
+    EXPECT_FALSE(grid->inventoryOn);
+    press("Pad Start");
+    EXPECT_FALSE(panel->open());
+    EXPECT_TRUE(shown("PausePanel"));
+    in->remove_source(&pad);
 }
 
 TEST(ScreenshotFiles, NamesCarryTheDateAndTimeAndNeverReplaceAnEarlierPicture) {

@@ -123,11 +123,18 @@ TEST_F(RangeTest, TheShotgunFiresEightPelletsPumpsAfterEveryShellButTheLastAndRe
     ASSERT_EQ(closing.size(), 1u);
     EXPECT_NEAR(closing[0], inserts.back() + 0.5, 0.02);
 
-    // The cartridge icons go out as the magazine empties.
+    // The cartridge icons go out as the magazine empties and come back shell by shell as it is
+    // refilled (icon k with the (k+1)-th shell in).
     for (int i = 0; i < 5; ++i) {
-        const auto off = t.switched("RangeCanvas/CartigesPanel/Cartige" + std::to_string(4 - i), false);
-        ASSERT_EQ(off.size(), 1u) << i;
+        const int k = 4 - i;
+        const std::string icon = "RangeCanvas/CartigesPanel/Cartige" + std::to_string(k);
+        const auto off = t.switched(icon, false);
+        ASSERT_GE(off.size(), 1u) << i;
         EXPECT_NEAR(off[0], fired[i], 0.05);
+        const auto on = t.switched(icon, true);
+        ASSERT_GE(on.size(), 1u) << "icon " << k << " back after the reload";
+        EXPECT_GT(on[0], inserts[static_cast<size_t>(k)]);
+        EXPECT_LT(on[0], inserts[static_cast<size_t>(k)] + 0.5);
     }
 
     // Pellets in the monster's flesh call its hit reaction.

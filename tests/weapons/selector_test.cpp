@@ -97,7 +97,7 @@ TEST_F(SelectorTest, TheAmmunitionTextShowsMagazineAndReserveOrNothing) {
     EXPECT_EQ(sel_->ammotext->text(), "3 / 40");
 }
 
-TEST_F(SelectorTest, CartridgeIconsGoOutAsTheShotgunMagazineEmpties) {
+TEST_F(SelectorTest, CartridgeIconsShowTheShotgunMagazineAsItEmptiesAndIsReloaded) {
     auto* board = make("Board")->add_component<RangeBoard>();
     engine::GameObject* panel = make("Panel");
     for (int i = 0; i < 5; ++i) board->Cartiges.push_back(make("Cartige" + std::to_string(i), panel));
@@ -121,13 +121,17 @@ TEST_F(SelectorTest, CartridgeIconsGoOutAsTheShotgunMagazineEmpties) {
     board->GunEquipt = true;
     sel_->currentammo = 1;
     step();
+    EXPECT_EQ(on(), std::vector<bool>({true, false, false, false, false}));
     sel_->currentammo = 0;
     step();
-    EXPECT_EQ(on(), std::vector<bool>({false, false, true, true, false}));
-    // A reload never brings them back from here.
-    sel_->currentammo = 5;
-    step();
-    EXPECT_EQ(on(), std::vector<bool>({false, false, true, true, false}));
+    EXPECT_EQ(on(), std::vector<bool>({false, false, false, false, false}));
+    // A reload brings them back as it fills the magazine.
+    for (int loaded = 1; loaded <= 5; ++loaded) {
+        sel_->currentammo = loaded;
+        step();
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(on()[static_cast<size_t>(k)], k < loaded) << loaded << " loaded";
+    }
 }
 
 TEST_F(SelectorTest, TheInventoryOpensOnlyWhenSwitchingIsAllowedAndOffLadders) {
@@ -388,6 +392,7 @@ TEST_F(SwitchTest, TheGridPutsAwayTheWeaponInHandAndGivesItBackWhenNothingIsChos
     run(0.2);
     EXPECT_FALSE(w(1)->active_self());
     EXPECT_FALSE(w(0)->active_self());
+    EXPECT_EQ(sel_->held_weapon(), 1) << "the interface keeps showing the gun while the grid is open";
     // An unowned cell cannot be chosen: the trigger leaves the grid open, closing it brings back the gun.
     sel_->HaveWeapons[19] = false;
     tap("Fire1");
@@ -397,6 +402,17 @@ TEST_F(SwitchTest, TheGridPutsAwayTheWeaponInHandAndGivesItBackWhenNothingIsChos
     run(0.6);
     EXPECT_TRUE(w(1)->active_self());
     EXPECT_FALSE(w(19)->active_self());
+    EXPECT_EQ(sel_->held_weapon(), 1);
+    // A choice: the chosen weapon is the one held from the frame the grid closes.
+    open_grid_on(4, 0);
+    sel_->HaveWeapons[19] = true;
+    tap("Fire1");
+    for (int i = 0; i < 40; ++i) {
+        step();
+        ASSERT_NE(sel_->held_weapon(), -1) << "never shown as nothing in hand, frame " << i;
+    }
+    EXPECT_EQ(sel_->held_weapon(), 19);
+    EXPECT_TRUE(w(19)->active_self());
 }
 
 TEST_F(SwitchTest, AClimbPutsAwayTheWeaponInHandOnceAndBringsTheSameOneBack) {
@@ -411,6 +427,7 @@ TEST_F(SwitchTest, AClimbPutsAwayTheWeaponInHandOnceAndBringsTheSameOneBack) {
     EXPECT_FALSE(w(1)->active_self());
     EXPECT_FALSE(w(0)->active_self());
     EXPECT_EQ(probes_[1]->retracts, retracts + 1);
+    EXPECT_EQ(sel_->held_weapon(), 1) << "the weapon the top gives back";
     for (int i = 0; i < 30; ++i) {
         sel_->set_hideweapons(false);
         step();

@@ -60,13 +60,57 @@ TEST_P(SwingCases, ASwingHitsThreeTenthsOfASecondAfterItStartsAndCannotBeRepeate
     tap("Fire1");  // still swinging: ignored
     run(0.1);
     EXPECT_EQ(log_->messages, 1);
-    EXPECT_FLOAT_EQ(log_->total, 50);  // the hit scan's melee strike
+    EXPECT_FLOAT_EQ(log_->total, s->damage);  // the weapon's own blow
     run(0.5);
     EXPECT_EQ(log_->messages, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(HandHeld, SwingCases,
                          ::testing::Values("weapons/baseballbat", "weapons/knife", "weapons/cleaver"));
+
+// Each hand-held weapon deals its own damage and push; a firearm's butt strike keeps the standard blow.
+TEST_F(SwingTest, EachWeaponStrikesWithItsOwnDamageAndPush) {
+    struct Case {
+        const char* weapon;
+        float damage;  // as its template gives it
+    };
+    const Case cases[] = {{"weapons/baseballbat", 50}, {"weapons/knife", 50}, {"weapons/cleaver", 75}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weapon);
+        auto* s = take<SwingWeapon>(c.weapon);
+        EXPECT_FLOAT_EQ(s->damage, c.damage);
+        log_->total = 0;
+        log_->messages = 0;
+        tap("Fire1");
+        run(1.2);
+        EXPECT_EQ(log_->messages, 1);
+        EXPECT_FLOAT_EQ(log_->total, c.damage);
+        s->damage = 20;  // a scene's own value
+        tap("Fire1");
+        run(1.2);
+        EXPECT_EQ(log_->messages, 2);
+        EXPECT_FLOAT_EQ(log_->total, c.damage + 20);
+        s->game_object().set_active(false);
+        run(0.1);
+    }
+    // The push: a loose crate in reach (nothing behind it) moves farther under a heavier blow.
+    dummy_->set_active(false);
+    float moved[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        engine::GameObject* crate =
+            body("Crate" + std::to_string(k), {0, 1.75f, 1.2f}, {0.4f, 0.4f, 0.4f}, 5);
+        auto* s = take<SwingWeapon>("weapons/baseballbat");
+        s->force = k == 0 ? 500.0f : 3000.0f;
+        const engine::math::Vec3 from = crate->transform().position();
+        tap("Fire1");
+        run(0.6);
+        moved[k] = crate->transform().position().z - from.z;
+        engine::destroy(crate);
+        s->game_object().set_active(false);
+        run(0.1);
+    }
+    EXPECT_GT(moved[1], moved[0] * 1.5f);
+}
 
 TEST_F(SwingTest, TheKnifeStartsInGripAAndAimSwitchesToTheSwingsOfGripB) {
     auto* k = take<knife>("weapons/knife");

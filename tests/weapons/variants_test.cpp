@@ -380,5 +380,47 @@ TEST_F(VariantsTest, TheAutoShooterTakesOneActionAtATimeFireFirst) {
     EXPECT_EQ(count("HandGrenade"), 1);
 }
 
+// A throw cut short by putting the weapon away (a switch or a ladder does the same) gives the grenade
+// back; once it has left the hand it is out in the world. Either way the next throw works.
+TEST_F(VariantsTest, TheAutoShootersThrowCutShortGivesItsGrenadeBack) {
+    AutoShooter* a = take<AutoShooter>("autoshooter");
+    a->nextambient = 1e9f;
+    struct Case {
+        const char* what;
+        double cut_after;  // seconds into the throw (the grenade leaves the hand at 0.3 s)
+        int in_hand, in_world;
+    };
+    const Case cases[] = {
+        {"before the grenade leaves", 0.1, 0, 0},
+        {"after it has left", 0.5, -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run(1.2);  // past the grenade interval
+        const int grenades = r_.inventory->grenade;
+        press("ThrowGrenade");
+        step();
+        release("ThrowGrenade");
+        ASSERT_EQ(r_.inventory->grenade, grenades - 1) << "the throw began";
+        run(c.cut_after);
+        a->game_object().set_active(false);
+        run(0.5);
+        EXPECT_EQ(r_.inventory->grenade, grenades + c.in_hand);
+        EXPECT_EQ(count("HandGrenade"), c.in_world);
+        for (auto* h : named("HandGrenade")) engine::destroy(h);
+        a->game_object().set_active(true);
+        a->game_object().broadcast_message("doNormal");
+        run(1.2);
+        press("ThrowGrenade");
+        step();
+        release("ThrowGrenade");
+        run(0.5);
+        EXPECT_EQ(count("HandGrenade"), 1) << "the next throw";
+        EXPECT_EQ(r_.inventory->grenade, grenades + c.in_hand - 1);
+        for (auto* h : named("HandGrenade")) engine::destroy(h);
+        step();
+    }
+}
+
 }  // namespace
 }  // namespace nstest

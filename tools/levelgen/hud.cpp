@@ -227,7 +227,8 @@ Node TextDialog() {
 Node SettingsButton(std::initializer_list<double> pos) {
     return Btn("OpenSettings", {0.5, 0.5}, pos, {300, 76}, "SETTINGS",
                J::array({Ui("ClickSoundBtn"), call("Canvas/Settings", "SettingsPanel", "OpenSettings")}))
-        .field("Button", "shortcut", "Settings");
+        .field("Button", "shortcut", "Settings")
+        .child(Key("Settings"));
 }
 
 Node PausePanel() {

@@ -42,6 +42,7 @@ using engine::math::Vec3;
 constexpr double kHeadlessEpoch = 1780344000.0;  // as the application's headless runs
 constexpr float kMaxTurn = 0.5f;                 // Mouse X / Y: 3 degrees a frame at most
 constexpr float kReadAfterTyped = 1.2f;          // seconds a line is read once it is typed
+constexpr float kTooClose = 8.0f;                // a patrolling monster this near is shot away
 
 // One step of the route: walk to a point, or use (look at and press the hand on) an object.
 struct Leg {
@@ -224,14 +225,16 @@ private:
         Axis("Mouse Y", Clamp((want_up - up) / 6.0f * 0.5f, -kMaxTurn, kMaxTurn), &tilt_);
         return err;
     }
-    // The monster comes for the player and the shotgun is in hand: stand, turn to it and shoot when
-    // it can be hit (in sight, a shell loaded), which sends it away; stand while it runs off close by.
-    // Returns true while doing so.
+    // The monster comes for the player, or walks its patrol close by (it kills on contact whether it
+    // chases or not), and the shotgun is in hand: stand, turn to it and shoot when it can be hit (in
+    // sight, a shell loaded), which sends it away; stand while it runs off close by. Returns true
+    // while doing so.
     bool Defend(double t, const Ui_manager* ui) {
         const AI_Controller* monster = AI_Controller::instance;
         if (!monster || !ui->GunEquipt) return false;
         const bool at_player = monster->Target && monster->Target->target == monster->Player;
-        const bool coming = at_player && monster->disfromPlayer < 12.0f;
+        const bool crossing = !at_player && !monster->AttackHitRun && monster->disfromPlayer < kTooClose;
+        const bool coming = (at_player && monster->disfromPlayer < 12.0f) || crossing;
         const bool fleeing_close = !at_player && monster->AttackHitRun && monster->disfromPlayer < 9.0f;
         if (!fleeing_close && !coming) return false;
         Axis("Vertical", 0, &vertical_);

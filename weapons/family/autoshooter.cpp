@@ -38,6 +38,14 @@ void AutoShooter::update() {
     rotation_step();
 }
 
+void AutoShooter::on_disable() {
+    Firearm::on_disable();
+    // A throw cut short (put away, a switch, a ladder) gives its grenade back, as the thrower does.
+    if (!holding_grenade_) return;
+    holding_grenade_ = false;
+    if (engine::alive(inventory)) inventory->grenade += 1;
+}
+
 void AutoShooter::on_pose(Pose pose) {
     if (pose == Pose::Aiming || pose == Pose::Hip) isaiming = pose == Pose::Aiming;
 }
@@ -104,11 +112,13 @@ void AutoShooter::ThrowGrenade() {
     }
     play_clip(throwAnim);
     inventory->grenade -= 1;
+    holding_grenade_ = true;
     start_routine("throwprojectile", throwprojectile(throwdelay));
 }
 
 engine::Routine AutoShooter::throwprojectile(float waitTime) {
     co_await engine::wait_seconds(waitTime);
+    holding_grenade_ = false;
     if (!grenade) co_return;
     engine::Transform& t = transform();
     const engine::math::Vec3 at = t.position() + t.rotation() * kThrowOffset;

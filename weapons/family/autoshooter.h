@@ -22,6 +22,7 @@ public:
     float throwdelay = 0;
 
     void update() override;
+    void on_disable() override;
     void fire() override;
     void reload() override;
     void ThrowGrenade();
@@ -35,4 +36,6 @@ private:
     bool idling() const;
     engine::Routine throwprojectile(float waitTime);
     engine::Routine setMelee(float waittime);
+
+    bool holding_grenade_ = false;  // counted off, not yet out of the hand
 };

@@ -151,7 +151,8 @@ void flashlight::fire() {
 
 engine::Routine flashlight::firedelayed(float waitTime) {
     co_await engine::wait_seconds(waitTime);
-    if (weaponfirer) weaponfirer->fireMelee();
+    // The weapon's own blow; the reach is the melee strike's.
+    if (weaponfirer) weaponfirer->fireMelee(damage, force);
 }
 
 engine::Routine flashlight::setThrowGrenade() {

@@ -95,7 +95,8 @@ bool SwingWeapon::swing(const std::vector<const engine::AnimationClip*>& anims) 
 
 engine::Routine SwingWeapon::firedelayed(float waitTime) {
     co_await engine::wait_seconds(waitTime);
-    if (weaponfirer) weaponfirer->fireMelee();
+    // The weapon's own blow; the reach is the melee strike's.
+    if (weaponfirer) weaponfirer->fireMelee(damage, force);
 }
 
 engine::Routine SwingWeapon::setThrowGrenade() {

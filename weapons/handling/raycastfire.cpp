@@ -93,8 +93,11 @@ void raycastfire::place_impact(const engine::Template* impact, const engine::Ray
 }
 
 void raycastfire::fireMelee() {
+    fireMelee(kMeleeDamage, kMeleeForce);
+}
+
+void raycastfire::fireMelee(float harm, float push) {
     engine::RaycastHit hit;
-    if (!strike(kMeleeSpread, kMeleeRange, kMeleeForce, kMeleeDamage, &hit) || !engine::alive(hit.transform))
-        return;
+    if (!strike(kMeleeSpread, kMeleeRange, push, harm, &hit) || !engine::alive(hit.transform)) return;
     place_impact(hit.transform->game_object().compare_tag("HitBox") ? impactblood : impactmelee, hit);
 }

@@ -32,8 +32,11 @@ public:
     void fire();
     // One pellet.
     void firebullet();
-    // One melee strike: a 3-unit ray with a spread of 0.1.
+    // One melee strike: a 3-unit ray with a spread of 0.1, the standard blow (50 damage, a push of
+    // 500), as a firearm's butt strike deals it.
     void fireMelee();
+    // The same strike with a hand-held weapon's own blow: `harm` damage and a push of `push`.
+    void fireMelee(float harm, float push);
 
 private:
     // One ray along the aim with a spread of up to `spread` on the up and right axes: a hit body is

@@ -204,6 +204,7 @@ void weaponselector::update() {
     }
     // After the grid's step, so that it shows the cell highlighted in this frame.
     refresh_ammo_text();
+    show_cartridges();
 
     follow_ladder();
 }
@@ -265,14 +266,19 @@ void weaponselector::refresh_ammo_text() {
     if (ammotext)
         ammotext->set_text(reserve == -1 ? std::string()
                                          : std::to_string(magazine) + " / " + std::to_string(reserve));
-    // The shotgun's cartridge icons go out one by one as the magazine empties; they are never shown
-    // again from here.
+}
+
+void weaponselector::show_cartridges() {
+    // The shotgun's cartridge icons show the magazine: they go out one by one as it empties and come
+    // back as a reload fills it. Not while the grid shows another weapon's counts, nor while the
+    // weapon in hand is still on its way up (the magazine is the one before it).
     if (inventoryOn) return;
+    if (valid(weaponInHand) && !(weapon(weaponInHand) && weapon(weaponInHand)->active_self())) return;
     CartridgeDisplay* display = CartridgeDisplay::current();
-    if (!display || !display->gun_equipped() || currentammo > kCartridgeIcons || currentammo < 0) return;
+    if (!display || !display->gun_equipped()) return;
     const auto& icons = display->cartridge_icons();
-    if (currentammo < static_cast<int>(icons.size()) && engine::alive(icons[currentammo]))
-        icons[currentammo]->set_active(false);
+    for (int k = 0; k <= kCartridgeIcons && k < static_cast<int>(icons.size()); ++k)
+        if (engine::alive(icons[k])) icons[k]->set_active(k < currentammo);
 }
 
 void weaponselector::navigate() {
@@ -435,6 +441,12 @@ void weaponselector::ShotGunOff() {
     put_away(1);
 }
 
+int weaponselector::held_weapon() const {
+    if (inventoryOn || oldinventoryOn) return before_grid_;
+    if (hideweapons && oldhideweapons) return before_ladder_;
+    return weaponInHand;
+}
+
 void weaponselector::select(int index) {
     if (!weapon(index)) return;
     fit_lists();
@@ -497,6 +509,8 @@ engine::Routine weaponselector::switchWeapon(int index, float away, float up) {
     if (up > (any ? away : 0.0f)) co_await engine::wait_seconds(up - (any ? away : 0.0f));
     next = weapon(index);
     if (!next) co_return;
+    // Its own magazine from the first frame it is out (it writes it from its first update on).
+    currentammo = magazine_of(index);
     next->set_active(true);
     next->broadcast_message("doNormal");
 }

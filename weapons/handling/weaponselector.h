@@ -23,7 +23,7 @@
 #include "engine/ui/recttransform.h"
 #include "engine/ui/text.h"
 
-class weaponselector : public engine::Component, public WeaponHider {
+class weaponselector : public engine::Component, public WeaponHider, public HeldWeapon {
 public:
     // Weapons and ammunition.
     std::vector<engine::Transform*> Weapons;  // weapon i is Weapons[i]
@@ -109,6 +109,8 @@ public:
     void ShotGunOn();
     void ShotGunOff();
 
+    int held_weapon() const override;
+
     // The movement controller writes it every frame: set while the player climbs.
     void set_hideweapons(bool hide) override { hideweapons = hide; }
 
@@ -131,6 +133,7 @@ private:
     bool valid(int index) const { return index >= 0 && index < static_cast<int>(Weapons.size()); }
 
     void refresh_ammo_text();
+    void show_cartridges();
     void navigate();
     void wrap_and_clamp();
     void redraw_icons();
