@@ -38,7 +38,7 @@ bool limits_reached(const engine::Engine& eng, const Options& opt, const engine:
 }  // namespace
 
 bool windowed_available() {
-    return engine::Window::available();
+    return engine::Window::available().is_ok();
 }
 
 int run_windowed(engine::Engine& eng, const Options& opt, engine::ScriptRunner* runner,

@@ -207,7 +207,9 @@ int main(int argc, char* argv[]) {
     if (!engine::AssetFiles::check_name(first) || !engine::AssetFiles::exists("scenes/" + first + ".json"))
         return fail("--scene: there is no scene '" + first + "' (" + engine::AssetFiles::label("scenes") +
                     ")");
-    if (engine::Status s = engine::validate_all_assets(); !s) return fail(s.message());
+    // The first scene is built as it is checked, and started later without being built again.
+    std::unique_ptr<engine::BuiltScene> built;
+    if (engine::Status s = engine::validate_all_assets(first, &built); !s) return fail(s.message());
     fs::path data_dir = opt.data_dir.empty() ? fs::path(app::default_data_dir()) : fs::path(opt.data_dir);
     if (engine::Status s = check_data_dir(data_dir); !s) return fail(s.message());
     engine::Log::detail("data folder " + one_line(data_dir.string()) + ", first scene " + first + ", seed " +
@@ -264,7 +266,7 @@ int main(int argc, char* argv[]) {
         engine::Status s = app::install_systems(eng, opt);
         // The player's settings hold from the first scene on.
         if (s) GameSettings::apply();
-        if (s) s = eng.load_first_scene(first);
+        if (s) eng.load_built_scene(std::move(built));
         if (!s) {
             status = fail(s.message());
         } else if (replayer) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,11 @@ struct Level {
             std::make_unique<engine::AudioClip>("loop", 1, 22050, std::vector<int16_t>(22050 * 2, 100));
         shot_clip =
             std::make_unique<engine::AudioClip>("shot", 1, 22050, std::vector<int16_t>(22050 / 4, 100));
-        std::string err;
-        sway = engine::AnimationClip::parse(nlohmann::json::parse(kSwayClip), "", &err);
-        walk = engine::AnimatorController::parse(nlohmann::json::parse(kWalkController), "walk", &err);
+        auto clip = engine::AnimationClip::parse(nlohmann::json::parse(kSwayClip), "");
+        auto controller = engine::AnimatorController::parse(nlohmann::json::parse(kWalkController), "walk");
+        if (!clip || !controller) throw std::runtime_error(clip ? controller.message() : clip.message());
+        sway = std::move(clip).value();
+        walk = std::move(controller).value();
 
         for (int i = 0; i < 1000; ++i) {
             auto* o = engine::create_object("Source" + std::to_string(i));

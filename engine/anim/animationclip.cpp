@@ -125,12 +125,9 @@ float AnimationClip::wrap_time(double t, WrapMode mode) const {
     return static_cast<float>(std::clamp(t, 0.0, static_cast<double>(length_)));
 }
 
-std::unique_ptr<AnimationClip> AnimationClip::parse(const nlohmann::json& doc, const std::string& asset_name,
-                                                    std::string* error) {
-    auto fail = [&](std::string msg) -> std::unique_ptr<AnimationClip> {
-        if (error) *error = std::move(msg);
-        return nullptr;
-    };
+Result<std::unique_ptr<AnimationClip>> AnimationClip::parse(const nlohmann::json& doc,
+                                                            const std::string& asset_name) {
+    auto fail = [](std::string msg) { return Status::fail(std::move(msg)); };
     if (!doc.is_object()) return fail("expected a clip object with length, wrap and tracks");
     std::string name = asset_name.empty() ? "inline" : asset_name;
     if (doc.contains("name")) {

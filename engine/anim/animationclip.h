@@ -69,8 +69,8 @@ public:
     float wrap_time(double t, WrapMode mode) const;
 
     // Reads a clip document; `asset_name` is empty for inline clips. The message names the field.
-    static std::unique_ptr<AnimationClip> parse(const nlohmann::json& doc, const std::string& asset_name,
-                                                std::string* error);
+    static Result<std::unique_ptr<AnimationClip>> parse(const nlohmann::json& doc,
+                                                        const std::string& asset_name);
     // A field value: an asset name, an inline document (the same document gives the same clip every
     // time it is read) or null.
     static std::string read_field(const nlohmann::json& j, const AnimationClip** out);

@@ -65,12 +65,9 @@ int AnimatorController::find_state(std::string_view name) const {
     return -1;
 }
 
-std::unique_ptr<AnimatorController> AnimatorController::parse(const nlohmann::json& doc,
-                                                              const std::string& name, std::string* error) {
-    auto fail = [&](std::string msg) -> std::unique_ptr<AnimatorController> {
-        if (error) *error = std::move(msg);
-        return nullptr;
-    };
+Result<std::unique_ptr<AnimatorController>> AnimatorController::parse(const nlohmann::json& doc,
+                                                                      const std::string& name) {
+    auto fail = [](std::string msg) { return Status::fail(std::move(msg)); };
     if (!doc.is_object()) return fail("expected a controller object with parameters, states and transitions");
     auto c = std::make_unique<AnimatorController>();
     c->name_ = name.empty() ? "inline" : name;

@@ -82,8 +82,8 @@ public:
     int find_parameter(std::string_view name) const;
     int find_state(std::string_view name) const;
 
-    static std::unique_ptr<AnimatorController> parse(const nlohmann::json& doc, const std::string& name,
-                                                     std::string* error);
+    static Result<std::unique_ptr<AnimatorController>> parse(const nlohmann::json& doc,
+                                                             const std::string& name);
     // A field value: an asset name, an inline document (the same document gives the same controller)
     // or null.
     static std::string read_field(const nlohmann::json& j, const AnimatorController** out);

@@ -19,15 +19,14 @@ namespace engine::anim {
 std::filesystem::path json_asset_file(const std::string& folder, const std::string& name);
 std::string file_label(const std::filesystem::path& file);
 
-// Loads an asset file with T::parse(doc, name, error); a fault names the file (as asset_label shows it).
+// Loads an asset file with T::parse(doc, name); a fault names the file (as asset_label shows it).
 template <class T>
 Result<std::unique_ptr<T>> load_json_asset(const std::filesystem::path& file, const std::string& name) {
     nlohmann::json doc;
     if (Status s = engine::read_json_asset(file.generic_string(), &doc); !s) return s;
-    std::string err;
-    std::unique_ptr<T> out = T::parse(doc, name, &err);
-    if (!out) return Status::fail(file_label(file) + ": " + err);
-    return {std::move(out)};
+    Result<std::unique_ptr<T>> out = T::parse(doc, name);
+    if (!out) return Status::fail(file_label(file) + ": " + out.message());
+    return out;
 }
 
 // Reads a field that names an asset, carries an inline document, or is null. Inline documents live
@@ -51,10 +50,9 @@ std::string read_asset_field(const nlohmann::json& j, const T** out, const std::
     std::lock_guard lock(mutex);
     auto it = store.find(key);
     if (it == store.end()) {
-        std::string err;
-        auto made = T::parse(j, std::string(), &err);
-        if (!made) return "inline " + inline_name + ": " + err;
-        it = store.emplace(key, std::move(made)).first;
+        Result<std::unique_ptr<T>> made = T::parse(j, std::string());
+        if (!made) return "inline " + inline_name + ": " + made.message();
+        it = store.emplace(key, std::move(made).value()).first;
     }
     *out = it->second.get();
     return {};

@@ -91,33 +91,29 @@ Scene& Engine::load_empty_scene(const std::string& name) {
 }
 
 Status Engine::load_first_scene(const std::string& name) {
-    // Marks start over: what the new scene asks for is kept, the rest goes once the old one is gone.
-    // Template plans hold the assets they read by address, so they are read again.
-    if (Status s = check_asset_name(name); !s) return s.prefixed("scene ");
-    Assets::begin_scene();
-    Assets::for_each<Template>([](const Template& t) { t.forget_plan(); });
-    Json doc;
-    const std::string path = "scenes/" + name + ".json";
-    Status s = read_json_asset(path, &doc);
+    std::unique_ptr<BuiltScene> built;
+    Status s = build_scene_file(name, &built);
     if (!s) return s;
-    auto next = std::make_unique<Scene>(name);
-    auto builder = std::make_unique<SceneBuilder>(*next, true);
-    s = builder->build_scene_document(doc, asset_label(path));
-    if (!s) return s;
+    load_built_scene(std::move(built));
+    return Status::ok();
+}
+
+void Engine::load_built_scene(std::unique_ptr<BuiltScene> built) {
+    SceneBuilder& builder = *built->builder;
+    const std::string name = built->scene->name();
     unload_active_scene();
-    active_ = std::move(next);
+    active_ = std::move(built->scene);
     clock_.level_load_time = clock_.time;
     OrderedJson j;
     j["name"] = name;
     Trace::event("scene", j);
-    builder->register_created();
-    auto roots = builder->built_roots();
+    builder.register_created();
+    auto roots = builder.built_roots();
     for (GameObject* r : roots)
         if (alive(r)) lifecycle_->activate_tree(*r);
     for (auto& sys : systems_) sys->scene_loaded(*active_, active_->settings());
     keep_persistent_assets();
     Assets::release_unused();
-    return Status::ok();
 }
 
 void Engine::keep_persistent_assets() {

@@ -36,6 +36,7 @@ namespace engine {
 class Component;
 class GameObject;
 class Scene;
+struct BuiltScene;
 class Scheduler;
 class Lifecycle;
 
@@ -99,6 +100,8 @@ public:
 
     // Loads the first scene at once (its awake and enable hooks run before this returns).
     Status load_first_scene(const std::string& name);
+    // The same with a scene already built and checked (validate_all_assets): it is not built again.
+    void load_built_scene(std::unique_ptr<BuiltScene> built);
     // Loads a scene built in code (tests); replaces the current one at once.
     Scene& load_empty_scene(const std::string& name);
     // Runs one frame of `unscaled_dt` seconds.

@@ -616,6 +616,27 @@ void SceneBuilder::register_created() {
 
 // ---------------- validation ----------------
 
+BuiltScene::BuiltScene() = default;
+BuiltScene::~BuiltScene() = default;
+
+Status build_scene_file(std::string_view scene_name, std::unique_ptr<BuiltScene>* out) {
+    if (Status s = check_asset_name(scene_name); !s) return s.prefixed("scene ");
+    // Marks start over: what the new scene asks for is kept, the rest goes once the old one is gone.
+    // Template plans hold the assets they read by address, so they are read again.
+    Assets::begin_scene();
+    Assets::for_each<Template>([](const Template& t) { t.forget_plan(); });
+    auto built = std::make_unique<BuiltScene>();
+    const std::string path = "scenes/" + std::string(scene_name) + ".json";
+    Status s = read_json_asset(path, &built->doc);
+    if (!s) return s;
+    built->scene = std::make_unique<Scene>(std::string(scene_name));
+    built->builder = std::make_unique<SceneBuilder>(*built->scene, true);
+    s = built->builder->build_scene_document(built->doc, asset_label(path));
+    if (!s) return s;
+    *out = std::move(built);
+    return Status::ok();
+}
+
 Status validate_scene_file(std::string_view scene_name) {
     if (Status s = check_asset_name(scene_name); !s) return s.prefixed("scene ");
     Json doc;
@@ -639,17 +660,32 @@ Status validate_template_file(std::string_view template_name) {
     return b.apply_fields();
 }
 
-Status validate_all_assets() {
+Status validate_all_assets(std::string_view keep, std::unique_ptr<BuiltScene>* kept) {
+    const bool keeping = kept && !keep.empty();
+    bool passed_kept = false;
+    Status later;  // the first fault after the kept scene in the files' order
     // The package's own list: an archive's directory, or the folder's files.
     for (const char* dir : {"scenes", "templates"}) {
         const std::string prefix = std::string(dir) + "/";
         for (const std::string& file : AssetFiles::list(dir, ".json")) {
             const std::string name = file.substr(prefix.size(), file.size() - prefix.size() - 5);
-            Status s = prefix == "scenes/" ? validate_scene_file(name) : validate_template_file(name);
-            if (!s) return s;
+            const bool scene = prefix == "scenes/";
+            if (keeping && scene && name == keep) {
+                passed_kept = true;
+                continue;
+            }
+            Status s = scene ? validate_scene_file(name) : validate_template_file(name);
+            if (!s && !passed_kept) return s;
+            if (!s) {
+                later = s;
+                break;
+            }
         }
+        if (!later) break;
     }
-    return Status::ok();
+    if (!keeping) return later;
+    if (Status s = build_scene_file(keep, kept); !s) return s;
+    return later;
 }
 
 }  // namespace engine

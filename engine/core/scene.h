@@ -67,11 +67,30 @@ public:
     static Scene* active_scene();
 };
 
+class SceneBuilder;
+
+// A scene built from its file, its fields read and checked, not yet running: the engine starts
+// it (Engine::load_built_scene) without building it again.
+struct BuiltScene {
+    BuiltScene();
+    ~BuiltScene();
+    nlohmann::json doc;  // the file's data, which the build points into
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<SceneBuilder> builder;
+};
+
+// Builds a scene to be loaded next. Marks start over first: what the new scene asks for is kept,
+// the rest goes once the old scene is gone (template plans hold the assets they read by address,
+// so they are read again).
+Status build_scene_file(std::string_view scene_name, std::unique_ptr<BuiltScene>* out);
+
 // Checks that a scene or template file loads (objects, component classes, fields and references)
 // without running anything; the message names the file, the object and the field at fault.
 Status validate_scene_file(std::string_view scene_name);
 Status validate_template_file(std::string_view template_name);
-// Every scene and template under the assets folder.
-Status validate_all_assets();
+// Every scene and template under the assets folder. With `kept`, the scene `keep` is not only
+// checked but built for the run to start in, last (so what it loads is what a load would
+// keep); a fault is still the first in the files' order.
+Status validate_all_assets(std::string_view keep = {}, std::unique_ptr<BuiltScene>* kept = nullptr);
 
 }  // namespace engine

@@ -62,12 +62,6 @@ struct TileInput {
     std::vector<int> solids;
 };
 
-struct TileData {
-    unsigned char* data = nullptr;
-    int size = 0;
-    int polygons = 0;
-};
-
 template <class T, void (*Free)(T*)>
 struct Owned {
     T* p;
@@ -129,7 +123,7 @@ void erode_one_cell(rcCompactHeightfield& chf) {
 
 class TileBaker {
 public:
-    TileBaker(const NavGeometry& g, const NavBakeSettings& s, Vec3 bmin, Vec3 bmax) : g_(g), s_(s) {
+    TileBaker(const NavGeometry& g, const NavBakeSettings& s, Vec3 bmin, Vec3 bmax) : g_(g) {
         cfg_.cs = s.cell_size;
         cfg_.ch = s.cell_height;
         cfg_.walkableSlopeAngle = s.agent_max_slope;
@@ -154,8 +148,8 @@ public:
     float tile_world() const { return static_cast<float>(cfg_.tileSize) * cfg_.cs; }
     float border_world() const { return static_cast<float>(cfg_.borderSize) * cfg_.cs; }
 
-    TileData bake(int tx, int tz, const TileInput& in) const {
-        TileData out;
+    NavTile bake(int tx, int tz, const TileInput& in) const {
+        NavTile out;
         if (in.triangles.empty()) return out;
         rcContext ctx(false);
         rcConfig cfg = cfg_;
@@ -214,39 +208,23 @@ public:
         }
         for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
 
-        dtNavMeshCreateParams params;
-        std::memset(&params, 0, sizeof(params));
-        params.verts = pmesh->verts;
-        params.vertCount = pmesh->nverts;
-        params.polys = pmesh->polys;
-        params.polyAreas = pmesh->areas;
-        params.polyFlags = pmesh->flags;
-        params.polyCount = pmesh->npolys;
-        params.nvp = pmesh->nvp;
+        out.x = tx;
+        out.z = tz;
+        rcVcopy(out.bmin, pmesh->bmin);
+        rcVcopy(out.bmax, pmesh->bmax);
+        out.cell_size = cfg.cs;
+        out.cell_height = cfg.ch;
+        out.verts_per_poly = pmesh->nvp;
+        const size_t np = static_cast<size_t>(pmesh->npolys);
+        out.verts.assign(pmesh->verts, pmesh->verts + 3 * static_cast<size_t>(pmesh->nverts));
+        out.polys.assign(pmesh->polys, pmesh->polys + 2 * np * static_cast<size_t>(pmesh->nvp));
+        out.flags.assign(pmesh->flags, pmesh->flags + np);
+        out.areas.assign(pmesh->areas, pmesh->areas + np);
         if (dmesh.p) {
-            params.detailMeshes = dmesh->meshes;
-            params.detailVerts = dmesh->verts;
-            params.detailVertsCount = dmesh->nverts;
-            params.detailTris = dmesh->tris;
-            params.detailTriCount = dmesh->ntris;
+            out.detail_meshes.assign(dmesh->meshes, dmesh->meshes + 4 * static_cast<size_t>(dmesh->nmeshes));
+            out.detail_verts.assign(dmesh->verts, dmesh->verts + 3 * static_cast<size_t>(dmesh->nverts));
+            out.detail_tris.assign(dmesh->tris, dmesh->tris + 4 * static_cast<size_t>(dmesh->ntris));
         }
-        params.walkableHeight = s_.agent_height;
-        params.walkableRadius = s_.agent_radius;
-        params.walkableClimb = s_.agent_max_climb;
-        params.tileX = tx;
-        params.tileY = tz;
-        params.tileLayer = 0;
-        rcVcopy(params.bmin, pmesh->bmin);
-        rcVcopy(params.bmax, pmesh->bmax);
-        params.cs = cfg.cs;
-        params.ch = cfg.ch;
-        params.buildBvTree = true;
-        if (!dtCreateNavMeshData(&params, &out.data, &out.size)) {
-            out.data = nullptr;
-            out.size = 0;
-            return out;
-        }
-        out.polygons = pmesh->npolys;
         return out;
     }
 
@@ -283,7 +261,6 @@ private:
     }
 
     const NavGeometry& g_;
-    const NavBakeSettings& s_;
     rcConfig cfg_{};
     Vec3 bmin_{0.0f}, bmax_{0.0f};
 };
@@ -372,7 +349,7 @@ NavBakeResult bake_nav_mesh(const NavGeometry& g, const NavBakeSettings& s) {
             for (int x = x0; x <= x1; ++x) inputs[z * tiles_x + x].solids.push_back(static_cast<int>(i));
     }
 
-    std::vector<TileData> out(static_cast<size_t>(tile_count));
+    std::vector<NavTile> out(static_cast<size_t>(tile_count));
     int threads = s.threads > 0
                       ? s.threads
                       : static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
@@ -387,32 +364,88 @@ NavBakeResult bake_nav_mesh(const NavGeometry& g, const NavBakeSettings& s) {
     work();
     for (auto& t : pool) t.join();
 
+    NavMeshLayout layout;
+    layout.origin = bmin;
+    layout.tile_width = tw;
+    layout.tile_bits = tile_bits;
+    layout.agent_height = s.agent_height;
+    layout.agent_radius = s.agent_radius;
+    layout.agent_max_climb = s.agent_max_climb;
+    std::vector<NavTile> baked;
+    for (NavTile& t : out)
+        if (!t.areas.empty()) baked.push_back(std::move(t));
+    return assemble_nav_mesh(layout, std::move(baked));
+}
+
+namespace {
+
+// Detour's tile data for one tile; null when Detour refuses it.
+unsigned char* create_tile_data(const NavMeshLayout& layout, const NavTile& t, int* size) {
+    dtNavMeshCreateParams params;
+    std::memset(&params, 0, sizeof(params));
+    params.verts = t.verts.data();
+    params.vertCount = static_cast<int>(t.verts.size() / 3);
+    params.polys = t.polys.data();
+    params.polyAreas = t.areas.data();
+    params.polyFlags = t.flags.data();
+    params.polyCount = t.polygons();
+    params.nvp = t.verts_per_poly;
+    if (!t.detail_meshes.empty()) {
+        params.detailMeshes = t.detail_meshes.data();
+        params.detailVerts = t.detail_verts.data();
+        params.detailVertsCount = static_cast<int>(t.detail_verts.size() / 3);
+        params.detailTris = t.detail_tris.data();
+        params.detailTriCount = static_cast<int>(t.detail_tris.size() / 4);
+    }
+    params.walkableHeight = layout.agent_height;
+    params.walkableRadius = layout.agent_radius;
+    params.walkableClimb = layout.agent_max_climb;
+    params.tileX = t.x;
+    params.tileY = t.z;
+    params.tileLayer = 0;
+    rcVcopy(params.bmin, t.bmin);
+    rcVcopy(params.bmax, t.bmax);
+    params.cs = t.cell_size;
+    params.ch = t.cell_height;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    if (!dtCreateNavMeshData(&params, &data, size)) return nullptr;
+    return data;
+}
+
+}  // namespace
+
+NavBakeResult assemble_nav_mesh(const NavMeshLayout& layout, std::vector<NavTile> tiles) {
+    NavBakeResult result;
     dtNavMesh* mesh = dtAllocNavMesh();
     dtNavMeshParams params;
     std::memset(&params, 0, sizeof(params));
-    params.orig[0] = bmin.x;
-    params.orig[1] = bmin.y;
-    params.orig[2] = bmin.z;
-    params.tileWidth = tw;
-    params.tileHeight = tw;
-    params.maxTiles = 1 << tile_bits;
-    params.maxPolys = 1 << (22 - tile_bits);
+    params.orig[0] = layout.origin.x;
+    params.orig[1] = layout.origin.y;
+    params.orig[2] = layout.origin.z;
+    params.tileWidth = layout.tile_width;
+    params.tileHeight = layout.tile_width;
+    params.maxTiles = 1 << layout.tile_bits;
+    params.maxPolys = 1 << (22 - layout.tile_bits);
     if (!mesh || dtStatusFailed(mesh->init(&params))) {
         dtFreeNavMesh(mesh);
-        for (auto& t : out) dtFree(t.data);
         result.error = "the navigation mesh could not be set up";
         return result;
     }
-    for (auto& t : out) {
-        if (!t.data) continue;
-        if (dtStatusFailed(mesh->addTile(t.data, t.size, DT_TILE_FREE_DATA, 0, nullptr))) {
-            dtFree(t.data);
+    for (const NavTile& t : tiles) {
+        int size = 0;
+        unsigned char* data = create_tile_data(layout, t, &size);
+        if (!data) continue;
+        if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+            dtFree(data);
             continue;
         }
         result.tiles++;
-        result.polygons += t.polygons;
+        result.polygons += t.polygons();
     }
     result.mesh = mesh;
+    result.layout = layout;
+    result.tile_list = std::move(tiles);
     return result;
 }
 

@@ -49,13 +49,44 @@ struct NavGeometry {
     std::vector<NavSolidBox> solids;
 };
 
+// One baked tile as Recast left it: the polygons (vertices in cells of the tile's box) and, when
+// asked for, their height detail. Detour's tile is made from this, so a tile kept in a file gives
+// the same mesh as a fresh bake.
+struct NavTile {
+    int x = 0, z = 0;  // place in the tile grid
+    float bmin[3] = {0, 0, 0}, bmax[3] = {0, 0, 0};
+    float cell_size = 0, cell_height = 0;
+    int verts_per_poly = 0;
+    std::vector<uint16_t> verts;  // x, y, z cells a vertex
+    std::vector<uint16_t> polys;  // 2 * verts_per_poly a polygon: vertices, then neighbours
+    std::vector<uint16_t> flags;  // a polygon
+    std::vector<uint8_t> areas;   // a polygon
+    std::vector<uint32_t>
+        detail_meshes;                 // 4 a polygon (vertex base, count, triangle base, count); may be empty
+    std::vector<float> detail_verts;   // x, y, z units
+    std::vector<uint8_t> detail_tris;  // 4 a triangle
+    int polygons() const { return static_cast<int>(areas.size()); }
+};
+
+// How the tiles are laid out and what agent they were baked for.
+struct NavMeshLayout {
+    math::Vec3 origin{0.0f};
+    float tile_width = 0;  // units along x and z
+    int tile_bits = 0;     // bits of a polygon reference that number tiles (up to 2^tile_bits)
+    float agent_height = 0, agent_radius = 0, agent_max_climb = 0;
+};
+
 struct NavBakeResult {
     dtNavMesh* mesh = nullptr;  // owned by the caller (dtFreeNavMesh)
     int tiles = 0;
     int polygons = 0;
     std::string error;
+    NavMeshLayout layout;
+    std::vector<NavTile> tile_list;  // in the order they joined the mesh
 };
 
 NavBakeResult bake_nav_mesh(const NavGeometry& geometry, const NavBakeSettings& settings);
+// Builds the Detour mesh from baked tiles (a bake's, or a file's that passed its checks).
+NavBakeResult assemble_nav_mesh(const NavMeshLayout& layout, std::vector<NavTile> tiles);
 
 }  // namespace engine

@@ -7,8 +7,10 @@
 #include "engine/core/core.h"
 #include "engine/nav/navimpl.h"
 #include "engine/nav/navmeshagent.h"
+#include "engine/nav/navmeshfile.h"
 #include "engine/physics/charactercontroller.h"
 #include "engine/physics/collider.h"
+#include "engine/platform/assetfiles.h"
 
 namespace engine {
 
@@ -58,7 +60,42 @@ void NavMeshSystem::scene_loaded(Scene& scene, const nlohmann::json& settings) {
             settings_ = NavBakeSettings{};
         }
     }
-    bake();
+    NavGeometry g = collect_geometry();
+    if (g.triangles.empty()) {
+        impl_->clear();
+        tiles_ = polygons_ = 0;
+        return;
+    }
+    if (!load_baked(scene.name(), g)) bake(g);
+}
+
+bool NavMeshSystem::load_baked(const std::string& scene, const NavGeometry& geometry) {
+    const std::string name = NavMeshFile::asset_name(scene);
+    if (!AssetFiles::check_name(name) || !AssetFiles::exists(name)) return false;
+    const std::string label = AssetFiles::label(name);
+    std::string bytes;
+    NavMeshFileData data;
+    Status s = AssetFiles::read(name, &bytes);
+    if (s) s = NavMeshFile::decode(bytes, label, &data);
+    if (s && data.inputs != NavMeshFile::inputs_hash(geometry, settings_))
+        s = Status::fail(label + ": baked from other geometry or settings than the scene has now");
+    if (!s) {
+        // The mesh can always be made again from the scene: a bad file costs time, not play.
+        Log::warning(s.message() + "; the navigation mesh is baked at load");
+        return false;
+    }
+    return install(assemble_nav_mesh(data.layout, std::move(data.tiles)));
+}
+
+Status NavMeshSystem::baked_file(std::string* bytes) const {
+    NavGeometry g = collect_geometry();
+    if (g.triangles.empty()) return Status::fail("no walkable geometry");
+    NavBakeResult r = bake_nav_mesh(g, settings_);
+    if (!r.mesh) return Status::fail(r.error);
+    dtFreeNavMesh(r.mesh);
+    NavMeshFileData data{NavMeshFile::inputs_hash(g, settings_), r.layout, std::move(r.tile_list)};
+    *bytes = NavMeshFile::encode(data);
+    return Status::ok();
 }
 
 void NavMeshSystem::scene_unloading(Scene&) {
@@ -118,7 +155,10 @@ bool NavMeshSystem::bake() {
 }
 
 bool NavMeshSystem::bake(const NavGeometry& geometry) {
-    NavBakeResult r = bake_nav_mesh(geometry, settings_);
+    return install(bake_nav_mesh(geometry, settings_));
+}
+
+bool NavMeshSystem::install(NavBakeResult r) {
     impl_->clear();
     tiles_ = polygons_ = 0;
     if (!r.mesh) {

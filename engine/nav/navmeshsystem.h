@@ -2,6 +2,9 @@
 // The navigation system: a navigation mesh baked from the scene's static colliders when a scene
 // loads, path queries on it, and the agents that walk it (updated after the per-frame hooks).
 //
+// A scene whose baked mesh is in the assets (nav/SCENE.nav, see engine/nav/navmeshfile.h) and
+// still matches it loads that instead of baking; a stale or bad file is reported and baked over.
+//
 // Baked from: every enabled, non-trigger collider of an active object that is marked static, or
 // that has no rigid body and is not part of an agent or a capsule mover. Box colliders count as
 // solid (the floor under a crate is not walkable). The scene's settings may hold a "navigation"
@@ -11,9 +14,11 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/status.h"
 #include "engine/math/mathf.h"
 #include "engine/nav/navmeshbuilder.h"
 
@@ -39,6 +44,8 @@ public:
     bool bake(const NavGeometry& geometry);
     // The triangles and solids a bake would use now.
     NavGeometry collect_geometry() const;
+    // A fresh bake of the loaded scenes, as the bytes of a baked mesh file.
+    Status baked_file(std::string* bytes) const;
     NavBakeSettings& settings() { return settings_; }
 
     bool has_mesh() const;
@@ -58,6 +65,9 @@ public:
     void remove_agent(NavMeshAgent& a);
 
 private:
+    bool load_baked(const std::string& scene, const NavGeometry& geometry);
+    bool install(NavBakeResult result);
+
     std::unique_ptr<Impl> impl_;
     NavBakeSettings settings_;
     int tiles_ = 0;

@@ -59,17 +59,16 @@ void set_context_attributes(bool es) {
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
-bool Window::available(std::string* why) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (why) *why = std::string("no video: ") + SDL_GetError();
-        return false;
-    }
+Status Window::available() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return Status::fail(std::string("no video: ") + SDL_GetError());
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool ok = !invisible_driver(driver) || driver_requested();
-    if (!ok && why)
-        *why = "no display (SDL found only its '" + std::string(driver ? driver : "?") + "' driver)";
+    Status found = ok ? Status::ok()
+                      : Status::fail("no display (SDL found only its '" + std::string(driver ? driver : "?") +
+                                     "' driver)");
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return ok;
+    return found;
 }
 
 namespace {

@@ -27,8 +27,8 @@ public:
     Window& operator=(const Window&) = delete;
 
     // Whether a window can be opened here: there is a display, or SDL_VIDEODRIVER names a driver
-    // (the offscreen one in tests). `why` tells what is missing.
-    static bool available(std::string* why = nullptr);
+    // (the offscreen one in tests). A fault tells what is missing.
+    static Status available();
     // Opens the window and makes its context current; fails with the reason when either cannot be made.
     static Result<std::unique_ptr<Window>> open(const WindowOptions& options);
 

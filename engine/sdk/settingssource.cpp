@@ -22,31 +22,29 @@ int hex_digit(char c) {
 }
 
 // "file://[localhost]/path" -> "/path", with %XX decoded.
-bool file_url_path(std::string_view url, std::string* path, std::string* why) {
+Result<std::string> file_url_path(std::string_view url) {
     std::string_view rest = url.substr(7);
     size_t slash = rest.find('/');
     std::string_view host = rest.substr(0, slash);
     if (slash == std::string_view::npos || (!host.empty() && host != "localhost")) {
-        *why = "a file:// address names a file on this machine (file:///path)";
-        return false;
+        return Status::fail("a file:// address names a file on this machine (file:///path)");
     }
     rest.remove_prefix(slash);
-    path->clear();
+    std::string path;
     for (size_t i = 0; i < rest.size(); ++i) {
         if (rest[i] != '%') {
-            path->push_back(rest[i]);
+            path.push_back(rest[i]);
             continue;
         }
         int hi = i + 2 < rest.size() ? hex_digit(rest[i + 1]) : -1;
         int lo = hi >= 0 ? hex_digit(rest[i + 2]) : -1;
         if (lo < 0) {
-            *why = "malformed %-escape in the address";
-            return false;
+            return Status::fail("malformed %-escape in the address");
         }
-        path->push_back(static_cast<char>(hi * 16 + lo));
+        path.push_back(static_cast<char>(hi * 16 + lo));
         i += 2;
     }
-    return true;
+    return path;
 }
 
 }  // namespace
@@ -66,12 +64,11 @@ Status SettingsSource::parse(std::string_view spec, SettingsSource* out) {
     } else if (std::regex_search(text.c_str(), m, kScheme)) {
         std::string scheme = m[1].str();
         for (auto& ch : scheme) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        std::string why;
         if (scheme == "file") {
-            std::string path;
-            if (!file_url_path(text, &path, &why)) return bad(why);
+            Result<std::string> path = file_url_path(text);
+            if (!path) return bad(path.message());
             s.kind_ = Kind::File;
-            s.path_ = path;
+            s.path_ = *path;
         } else if (scheme == "http" || scheme == "https") {
             if (Status ok = HttpClient::check_url(text); !ok) return bad(ok.message());
             s.kind_ = Kind::Http;

@@ -279,9 +279,9 @@ TEST_F(AnimatorTest, BrokenControllersSayWhatIsWrong) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        std::string err;
-        EXPECT_FALSE(engine::AnimatorController::parse(nlohmann::json::parse(c.json), "x", &err));
-        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        const auto parsed = engine::AnimatorController::parse(nlohmann::json::parse(c.json), "x");
+        EXPECT_FALSE(parsed);
+        EXPECT_NE(parsed.message().find(c.message), std::string::npos) << parsed.message();
     }
 }
 

@@ -23,17 +23,15 @@ protected:
         engine_->add_system(std::make_unique<engine::AnimationSystem>());
     }
     const engine::AnimationClip* clip(const std::string& json, const std::string& name = "") {
-        std::string err;
-        auto c = engine::AnimationClip::parse(nlohmann::json::parse(json), name, &err);
-        EXPECT_TRUE(c) << err;
-        clips_.push_back(std::move(c));
+        auto c = engine::AnimationClip::parse(nlohmann::json::parse(json), name);
+        EXPECT_TRUE(c) << c.message();
+        clips_.push_back(c ? std::move(c).value() : nullptr);
         return clips_.back().get();
     }
     const engine::AnimatorController* controller(const std::string& json) {
-        std::string err;
-        auto c = engine::AnimatorController::parse(nlohmann::json::parse(json), "test", &err);
-        EXPECT_TRUE(c) << err;
-        controllers_.push_back(std::move(c));
+        auto c = engine::AnimatorController::parse(nlohmann::json::parse(json), "test");
+        EXPECT_TRUE(c) << c.message();
+        controllers_.push_back(c ? std::move(c).value() : nullptr);
         return controllers_.back().get();
     }
     // A clip of `length` seconds moving its object along x from 0 to `to`.

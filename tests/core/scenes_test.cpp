@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+
 #include "support/enginefixture.h"
 
 namespace {
@@ -43,6 +46,17 @@ NS_REGISTER(Holder) {
     c.field("spawn", &Holder::spawn);
     c.op("Spawn", &Holder::Spawn);
 }
+
+// Counts the copies made, so a test can tell how often a scene was built.
+class Counted : public engine::Component {
+public:
+    static inline int made = 0;
+    Counted() { ++made; }
+    bool woke = false;
+    void awake() override { woke = true; }
+};
+
+NS_REGISTER(Counted) {}
 
 class Scenes : public nstest::EngineFixture {
 protected:
@@ -257,6 +271,61 @@ TEST_F(Scenes, ValidatesTheWholeAssetsFolder) {
     engine::Status s = engine::validate_all_assets();
     ASSERT_FALSE(s.is_ok());
     EXPECT_NE(s.message().find("templates/props/worse.json"), std::string::npos) << s.message();
+}
+
+TEST_F(Scenes, TheSceneTheRunStartsInIsBuiltOnceWhileCheckedAndStartedAsBuilt) {
+    const char* counted = R"({"name": "C", "components": [{"type": "Counted"}]})";
+    dir_.write("scenes/A.json", std::string(R"({"objects": [)") + counted + "]}");
+    dir_.write("scenes/Start.json", std::string(R"({"objects": [)") + counted + R"(, {"name": "D",
+        "components": [{"type": "Counted"}]}]})");
+    dir_.write("scenes/Z.json", std::string(R"({"objects": [)") + counted + "]}");
+    const int before = Counted::made;
+    std::unique_ptr<engine::BuiltScene> kept;
+    ASSERT_TRUE(engine::validate_all_assets("Start", &kept).is_ok());
+    EXPECT_EQ(Counted::made - before, 4);  // A, Start's two, Z: Start only once
+    ASSERT_NE(kept, nullptr);
+    engine_->load_built_scene(std::move(kept));
+    EXPECT_EQ(Counted::made - before, 4);
+    EXPECT_EQ(engine::SceneManager::active_scene_name(), "Start");
+    engine::GameObject* d = engine::find_object("D");
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->get_component<Counted>()->woke);
+}
+
+TEST_F(Scenes, AFaultIsTheFirstInTheFilesOrderWhicheverSceneTheRunStartsIn) {
+    const std::string bad = R"({"objects": [{"name": "B", "components": [{"type": "Nope"}]}]})";
+    const std::string good = R"({"objects": [{"name": "G"}]})";
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> files;
+        const char* fault;  // the file the message names
+    };
+    const Case cases[] = {
+        {"a scene before the starting one",
+         {{"scenes/A.json", bad}, {"scenes/Start.json", bad}},
+         "scenes/A.json"},
+        {"the starting scene before another",
+         {{"scenes/Start.json", bad}, {"scenes/Z.json", bad}},
+         "scenes/Start.json"},
+        {"a scene after the starting one", {{"scenes/Z.json", bad}}, "scenes/Z.json"},
+        {"a template",
+         {{"templates/T.json", R"({"root": {"name": "T", "components": [{"type": "Nope"}]}})"}},
+         "templates/T.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nstest::TempDir dir;
+        for (const char* f : {"scenes/A.json", "scenes/Start.json", "scenes/Z.json"}) dir.write(f, good);
+        for (const auto& [file, text] : c.files) dir.write(file, text);
+        engine::Assets::set_root(dir.path());
+        engine::Assets::clear();
+        const engine::Status checked = engine::validate_all_assets();
+        std::unique_ptr<engine::BuiltScene> kept;
+        const engine::Status built = engine::validate_all_assets("Start", &kept);
+        ASSERT_FALSE(built.is_ok());
+        EXPECT_NE(built.message().find(c.fault), std::string::npos) << built.message();
+        EXPECT_EQ(built.message(), checked.message());
+    }
 }
 
 }  // namespace

@@ -160,10 +160,10 @@ private:
         c.name = name;
         c.args = args;
         c.file = "walkroute";
-        std::string error;
         const auto* handler = engine::ScriptCommands::find(name);
-        if (!handler || !(*handler)(c, &error)) {
-            std::fprintf(stderr, "walkroute: %s failed: %s\n", name.c_str(), error.c_str());
+        const engine::Status done = handler ? (*handler)(c) : engine::Status::fail("no such command");
+        if (!done) {
+            std::fprintf(stderr, "walkroute: %s failed: %s\n", name.c_str(), done.message().c_str());
             return false;
         }
         char when[32];

@@ -19,7 +19,8 @@ std::string shader_log(GLuint shader) {
     return log;
 }
 
-GLuint compile(GLenum stage, const char* source, bool es, const char* defines, std::string* error) {
+// The compiled shader, or the driver's log of why it did not compile.
+Result<GLuint> compile(GLenum stage, const char* source, bool es, const char* defines) {
     const char* parts[] = {glshaders::prefix(es), defines, source};
     GLuint shader = glCreateShader(stage);
     glShaderSource(shader, 3, parts, nullptr);
@@ -27,9 +28,9 @@ GLuint compile(GLenum stage, const char* source, bool es, const char* defines, s
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE) {
-        *error = shader_log(shader);
+        Status fault = Status::fail(shader_log(shader));
         glDeleteShader(shader);
-        return 0;
+        return fault;
     }
     return shader;
 }
@@ -39,14 +40,15 @@ GLuint compile(GLenum stage, const char* source, bool es, const char* defines, s
 Status GlProgram::build(const char* name, const char* vertex, const char* fragment, bool es,
                         const char* defines) {
     release();
-    std::string error;
-    GLuint vs = compile(GL_VERTEX_SHADER, vertex, es, defines, &error);
-    if (!vs) return Status::fail(std::string(name) + " vertex shader: " + error);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, es, defines, &error);
-    if (!fs) {
+    const Result<GLuint> vertex_shader = compile(GL_VERTEX_SHADER, vertex, es, defines);
+    if (!vertex_shader) return vertex_shader.status().prefixed(std::string(name) + " vertex shader: ");
+    const GLuint vs = *vertex_shader;
+    const Result<GLuint> fragment_shader = compile(GL_FRAGMENT_SHADER, fragment, es, defines);
+    if (!fragment_shader) {
         glDeleteShader(vs);
-        return Status::fail(std::string(name) + " fragment shader: " + error);
+        return fragment_shader.status().prefixed(std::string(name) + " fragment shader: ");
     }
+    const GLuint fs = *fragment_shader;
     GLuint program = glCreateProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
