@@ -41,6 +41,8 @@ public:
     virtual void release(VoiceId voice) = 0;
     // The listener's world position and rotation, and the global volume (0..1).
     virtual void set_listener(math::Vec3 position, math::Quat rotation, float gain) = 0;
+    // Once a frame, after the voices were told what to do: streamed voices decode what they need next.
+    virtual void pump() {}
 };
 
 // No device: every voice is refused.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/audio/oggstream.h"
 #include "engine/core/jsonfile.h"
 #include "engine/core/log.h"
 #include "engine/platform/assetfiles.h"
@@ -16,6 +17,9 @@ namespace engine {
 namespace {
 
 std::atomic<uint64_t> g_next_clip_id{1};
+
+// Ten minutes at 48 kHz: longer than any clip the game plays.
+constexpr size_t kMaxStreamFrames = size_t{48000} * 600;
 
 uint32_t u32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -57,6 +61,15 @@ AudioClip::AudioClip(std::string name, int channels, int rate, std::vector<int16
       frames_(channels > 0 ? samples_.size() / static_cast<size_t>(channels) : 0),
       id_(g_next_clip_id.fetch_add(1)) {
     length_ = rate_ > 0 ? static_cast<double>(frames_) / rate_ : 0.0;
+}
+
+std::unique_ptr<AudioClip> AudioClip::streamed_from(std::string name, int channels, int rate, size_t frames,
+                                                    std::shared_ptr<const std::vector<uint8_t>> bytes) {
+    auto clip = std::make_unique<AudioClip>(std::move(name), channels, rate, std::vector<int16_t>());
+    clip->frames_ = frames;
+    clip->length_ = rate > 0 ? static_cast<double>(frames) / rate : 0.0;
+    clip->encoded_ = std::move(bytes);
+    return clip;
 }
 
 void AudioClip::set_source(std::filesystem::path file, std::string format) {
@@ -193,6 +206,22 @@ Result<std::unique_ptr<AudioClip>> AssetLoader<AudioClip>::load(const std::files
     const std::vector<uint8_t> bytes = read_bytes(file, &ok);
     if (!ok) return Status::fail(label(file) + ": cannot be read");
     std::string format = file.extension() == ".ogg" ? "ogg" : "wav";
+    if (format == "ogg") {
+        // A long clip is only looked at here (headers, declared length): it is decoded as it plays.
+        auto encoded = std::make_shared<const std::vector<uint8_t>>(bytes);
+        OggStream probe(encoded);
+        std::string why;
+        if (!probe.open(&why)) return Status::fail(label(file) + ": " + why);
+        if (probe.frames() > kMaxStreamFrames)
+            return Status::fail(label(file) + ": OGG file is longer than a clip may be (10 minutes)");
+        if (static_cast<double>(probe.frames()) >= AudioClip::kStreamSeconds * probe.rate()) {
+            auto clip =
+                AudioClip::streamed_from(name, probe.channels(), probe.rate(), probe.frames(), encoded);
+            clip->set_source(file, format);
+            clip->drop_samples();
+            return clip;
+        }
+    }
     std::string err;
     auto clip = AudioClip::decode(name, bytes, format, &err);
     if (!clip) return Status::fail(label(file) + ": " + err);

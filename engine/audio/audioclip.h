@@ -4,6 +4,10 @@
 // from a file keeps only what it is (length, rate, channels) once loaded: the file is decoded again
 // when a backend asks for the samples, and a backend that keeps its own copy lets them go.
 //
+// An OGG clip of kStreamSeconds or more (the music, the long ambience loops) is streamed: loading
+// reads only its headers and length, never decodes it whole, and keeps the file's bytes
+// (encoded(), a tenth of the decoded size or less) for the backend to decode as it plays.
+//
 // Asset names are paths under assets/sounds/, with or without the extension and with or without a
 // leading "sounds/": "impacts/wood_1", "impacts/wood_1.wav" and "sounds/impacts/wood_1.wav" name the
 // same file (a name without extension takes the .wav file, else the .ogg one). name() is the name as
@@ -23,6 +27,8 @@ namespace engine {
 
 class AudioClip {
 public:
+    static constexpr double kStreamSeconds = 5.0;
+
     // `samples` are interleaved frames of `channels` (1 or 2) at `rate` frames per second.
     AudioClip(std::string name, int channels, int rate, std::vector<int16_t> samples);
 
@@ -38,6 +44,13 @@ public:
     void drop_samples() const;
     // Unique per clip for the whole run; backends key their buffers by it.
     uint64_t id() const { return id_; }
+    // Played from its encoded bytes a piece at a time rather than from samples().
+    bool streamed() const { return encoded_ != nullptr; }
+    // The OGG file's bytes of a streamed clip (null for any other clip).
+    std::shared_ptr<const std::vector<uint8_t>> encoded() const { return encoded_; }
+    // A clip to stream from an OGG file's bytes that declare `frames` frames (no samples decoded).
+    static std::unique_ptr<AudioClip> streamed_from(std::string name, int channels, int rate, size_t frames,
+                                                    std::shared_ptr<const std::vector<uint8_t>> bytes);
 
     // Decodes a WAV or OGG file's bytes (`format` "wav" or "ogg"); the message says what is wrong.
     static std::unique_ptr<AudioClip> decode(const std::string& name, const std::vector<uint8_t>& bytes,
@@ -58,6 +71,7 @@ private:
     uint64_t id_;
     std::filesystem::path source_;
     std::string format_;
+    std::shared_ptr<const std::vector<uint8_t>> encoded_;
 };
 
 // Decoders (audioclip.cpp, vorbis.cpp): fill channels, rate and samples, or return a message.

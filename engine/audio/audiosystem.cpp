@@ -78,6 +78,7 @@ void AudioSystem::advance(double dt) {
         sent_rotation_ = rot;
         sent_gain_ = gain;
     }
+    backend_->pump();
 }
 
 }  // namespace engine

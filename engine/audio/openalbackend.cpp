@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #endif
 
 #include "engine/audio/audioclip.h"
+#include "engine/audio/oggstream.h"
 #include "engine/core/assets.h"
 #include "engine/core/log.h"
 
@@ -50,6 +52,35 @@ private:
     int saved_ = -1;
 };
 
+// A streamed voice keeps this many buffers queued, each this long: two seconds ahead of the
+// listener, so a frame that stalls (a scene loading) does not run it dry.
+constexpr int kStreamBuffers = 4;
+constexpr double kStreamBufferSeconds = 0.5;
+
+// A streamed voice: its decoder and the buffers it cycles through its source.
+struct Stream {
+    std::unique_ptr<OggStream> decoder;
+    ALuint buffers[kStreamBuffers] = {};
+    ALenum format = AL_FORMAT_MONO16;
+    int rate = 0;
+    int channels = 1;
+    size_t frames = 0;  // the clip's length; the decoder is not read past it
+    size_t at = 0;      // frames decoded since the start or the last wrap
+    bool loop = false;
+    bool paused = false;
+    bool ended = false;  // nothing more will be queued
+    int pass = 0;        // how many times a loop went back to its start
+    // What is queued on the source, oldest first: where in the clip each buffer starts, and in
+    // which pass (a buffer never holds two).
+    struct Piece {
+        ALuint buffer;
+        size_t start, frames;
+        int pass;
+    };
+    std::deque<Piece> queued;
+    std::vector<int16_t> scratch;
+};
+
 // OpenAL's frame is right-handed with -z forward; the engine's is left-handed with +z forward.
 void to_al(math::Vec3 v, ALfloat* out) {
     out[0] = v.x;
@@ -66,7 +97,8 @@ struct OpenALBackend::Impl {
     std::unordered_map<VoiceId, ALuint> voices;
     std::vector<std::pair<VoiceId, ALuint>> released;  // running out by themselves
     std::vector<ALuint> free_sources;
-    std::vector<ALuint> orphans;  // buffers of released clips still attached to a source
+    std::vector<ALuint> orphans;                  // buffers of released clips still attached to a source
+    std::unordered_map<VoiceId, Stream> streams;  // of voices live or released
     VoiceId next_id = 1;
     bool warned_full = false;
     int release_listener = 0;
@@ -78,6 +110,7 @@ struct OpenALBackend::Impl {
             for (auto& [id, src] : released) alSourceStop(src);
             for (auto& [id, src] : voices) alDeleteSources(1, &src);
             for (auto& [id, src] : released) alDeleteSources(1, &src);
+            for (auto& [id, st] : streams) alDeleteBuffers(kStreamBuffers, st.buffers);
             if (!free_sources.empty())
                 alDeleteSources(static_cast<ALsizei>(free_sources.size()), free_sources.data());
             for (auto& [id, buf] : buffers) alDeleteBuffers(1, &buf);
@@ -150,8 +183,12 @@ struct OpenALBackend::Impl {
         for (size_t i = 0; i < released.size();) {
             ALint state = AL_STOPPED;
             alGetSourcei(released[i].second, AL_SOURCE_STATE, &state);
-            if (state == AL_STOPPED || state == AL_INITIAL) {
+            auto st = streams.find(released[i].first);
+            // A stream that ran dry before its end is started again by pump(), not reclaimed.
+            const bool dry = st != streams.end() && !st->second.ended;
+            if ((state == AL_STOPPED || state == AL_INITIAL) && !dry) {
                 alSourcei(released[i].second, AL_BUFFER, 0);
+                if (st != streams.end()) end_stream(st);
                 free_sources.push_back(released[i].second);
                 released[i] = released.back();
                 released.pop_back();
@@ -188,6 +225,126 @@ struct OpenALBackend::Impl {
         alSourcef(src, AL_PITCH, p.pitch > 0 ? p.pitch : 1.0f);
         alSourcef(src, AL_GAIN, p.gain);
         alSourcei(src, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
+    }
+
+    // A streamed voice loops by going back in its decoder: its queue must not loop.
+    void apply_stream(ALuint src, Stream& st, const VoiceParams& p) {
+        apply(src, p);
+        alSourcei(src, AL_LOOPING, AL_FALSE);
+        st.paused = p.paused || p.pitch <= 0;
+        if (st.loop && !p.loop)
+            stop_looping(src, st);
+        else
+            st.loop = p.loop;
+    }
+
+    // --- streamed voices ---
+
+    void end_stream(std::unordered_map<VoiceId, Stream>::iterator st) {
+        alDeleteBuffers(kStreamBuffers, st->second.buffers);
+        streams.erase(st);
+    }
+
+    // Decodes the next piece into `buf`; false when the stream has nothing more.
+    bool fill(Stream& st, ALuint buf) {
+        const size_t piece = static_cast<size_t>(kStreamBufferSeconds * st.rate);
+        const size_t ch = static_cast<size_t>(st.channels);
+        st.scratch.resize(piece * ch);
+        size_t have = 0, start = st.at;
+        int pass = st.pass;
+        bool wrapped = false;
+        while (have < piece && !st.ended) {
+            const size_t want = std::min(piece - have, st.frames - std::min(st.frames, st.at));
+            const size_t got = want ? st.decoder->read(st.scratch.data() + have * ch, want) : 0;
+            if (got > 0) {
+                if (have == 0) start = st.at, pass = st.pass;
+                have += got;
+                st.at += got;
+                continue;
+            }
+            // The clip's end (or a damaged file's). A loop goes back to its start in the next
+            // buffer, unless a whole pass just gave nothing.
+            if (have > 0 && st.loop && !st.decoder->failed()) break;
+            if (!st.loop || wrapped || st.decoder->failed() || !st.decoder->seek(0)) {
+                st.ended = true;
+                break;
+            }
+            st.at = 0;
+            ++st.pass;
+            wrapped = true;
+        }
+        if (have == 0) return false;
+        alBufferData(buf, st.format, st.scratch.data(), static_cast<ALsizei>(have * ch * sizeof(int16_t)),
+                     st.rate);
+        st.queued.push_back({buf, start, have, pass});
+        return true;
+    }
+
+    void queue_ahead(ALuint src, Stream& st, const ALuint* bufs, int n) {
+        for (int i = 0; i < n; ++i) {
+            if (!fill(st, bufs[i])) break;
+            alSourceQueueBuffers(src, 1, &bufs[i]);
+        }
+    }
+
+    // From `offset` seconds in: drops what is queued and queues afresh.
+    void restart_stream(ALuint src, Stream& st, double offset) {
+        alSourceStop(src);
+        alSourcei(src, AL_BUFFER, 0);
+        st.queued.clear();
+        size_t frame = static_cast<size_t>(std::max(0.0, offset) * st.rate);
+        if (st.loop && st.frames > 0) frame %= st.frames;
+        st.at = std::min(frame, st.frames);
+        // Past the end of a clip that does not loop, or a file that cannot seek: nothing to play.
+        st.ended = st.at >= st.frames || !st.decoder->seek(st.at);
+        queue_ahead(src, st, st.buffers, kStreamBuffers);
+        alSourcePlay(src);
+        if (st.paused) alSourcePause(src);
+    }
+
+    void pump_stream(ALuint src, Stream& st) {
+        ALint done = 0;
+        alGetSourcei(src, AL_BUFFERS_PROCESSED, &done);
+        for (ALint i = 0; i < done; ++i) {
+            ALuint buf = 0;
+            alSourceUnqueueBuffers(src, 1, &buf);
+            if (!st.queued.empty()) st.queued.pop_front();
+            if (!st.ended) queue_ahead(src, st, &buf, 1);
+        }
+        ALint state = AL_STOPPED, queued = 0;
+        alGetSourcei(src, AL_SOURCE_STATE, &state);
+        alGetSourcei(src, AL_BUFFERS_QUEUED, &queued);
+        // Ran dry (a long frame): it goes on with what is queued now.
+        if (state == AL_STOPPED && queued > 0 && !st.paused) alSourcePlay(src);
+    }
+
+    // A loop told to end finishes the pass that is heard. When the decoder is already into the next
+    // one, what it queued of it is dropped: the voice goes on from where it is, to the clip's end.
+    void stop_looping(ALuint src, Stream& st) {
+        if (!st.loop) return;
+        st.loop = false;
+        ALint offset = 0;
+        alGetSourcei(src, AL_SAMPLE_OFFSET, &offset);
+        size_t rest = static_cast<size_t>(std::max(offset, 0));
+        for (size_t i = 0; i < st.queued.size(); ++i) {
+            const Stream::Piece& p = st.queued[i];
+            if (rest >= p.frames && i + 1 < st.queued.size()) {
+                rest -= p.frames;
+                continue;
+            }
+            const bool later = std::any_of(st.queued.begin() + static_cast<long>(i), st.queued.end(),
+                                           [&](const Stream::Piece& q) { return q.pass > p.pass; });
+            if (later)
+                restart_stream(src, st, static_cast<double>(p.start + std::min(rest, p.frames)) / st.rate);
+            return;
+        }
+    }
+
+    void pump() {
+        for (auto& [id, src] : voices)
+            if (auto st = streams.find(id); st != streams.end()) pump_stream(src, st->second);
+        for (auto& [id, src] : released)
+            if (auto st = streams.find(id); st != streams.end()) pump_stream(src, st->second);
     }
 
     void set_paused(ALuint src, bool paused) {
@@ -285,6 +442,7 @@ size_t OpenALBackend::voices_in_use() const {
 
 VoiceId OpenALBackend::start(const AudioClip& clip, double offset, const VoiceParams& params) {
     impl_->current();
+    if (clip.streamed()) return start_stream(clip, offset, params);
     ALuint buf = impl_->buffer_for(clip);
     if (!buf) return 0;
     ALuint src = impl_->acquire();
@@ -305,15 +463,73 @@ VoiceId OpenALBackend::start(const AudioClip& clip, double offset, const VoicePa
     return id;
 }
 
+VoiceId OpenALBackend::start_stream(const AudioClip& clip, double offset, const VoiceParams& params) {
+    Stream st;
+    st.decoder = std::make_unique<OggStream>(clip.encoded());
+    std::string why;
+    if (!st.decoder->open(&why) || st.decoder->channels() != clip.channels() ||
+        st.decoder->rate() != clip.rate()) {
+        Log::warning("audio: clip '" + clip.name() + "' cannot be streamed" +
+                     (why.empty() ? "" : ": " + why));
+        return 0;
+    }
+    st.channels = clip.channels();
+    st.format = st.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    st.rate = clip.rate();
+    st.frames = clip.frames();
+    ALuint src = impl_->acquire();
+    if (!src) {
+        if (!impl_->warned_full) {
+            impl_->warned_full = true;
+            Log::warning("audio: every OpenAL voice is in use; further sounds are silent until one ends");
+        }
+        return 0;
+    }
+    alGetError();
+    alGenBuffers(kStreamBuffers, st.buffers);
+    if (alGetError() != AL_NO_ERROR) {
+        impl_->free_sources.push_back(src);
+        Log::warning("audio: clip '" + clip.name() + "' could not be handed to OpenAL");
+        return 0;
+    }
+    alSourcei(src, AL_BUFFER, 0);
+    impl_->apply_stream(src, st, params);
+    impl_->restart_stream(src, st, offset);
+    VoiceId id = impl_->next_id++;
+    impl_->voices.emplace(id, src);
+    impl_->streams.emplace(id, std::move(st));
+    return id;
+}
+
+size_t OpenALBackend::streams_in_use() const {
+    return impl_->streams.size();
+}
+
+void OpenALBackend::pump() {
+    if (impl_->streams.empty()) return;
+    impl_->current();
+    impl_->pump();
+}
+
 void OpenALBackend::update(VoiceId voice, const VoiceParams& params) {
     if (ALuint src = impl_->source_of(voice)) {
+        if (auto st = impl_->streams.find(voice); st != impl_->streams.end()) {
+            impl_->apply_stream(src, st->second, params);
+            impl_->set_paused(src, st->second.paused);
+            return;
+        }
         impl_->apply(src, params);
         impl_->set_paused(src, params.paused || params.pitch <= 0);
     }
 }
 
 void OpenALBackend::seek(VoiceId voice, double offset) {
-    if (ALuint src = impl_->source_of(voice)) alSourcef(src, AL_SEC_OFFSET, static_cast<ALfloat>(offset));
+    ALuint src = impl_->source_of(voice);
+    if (!src) return;
+    if (auto st = impl_->streams.find(voice); st != impl_->streams.end())
+        impl_->restart_stream(src, st->second, offset);
+    else
+        alSourcef(src, AL_SEC_OFFSET, static_cast<ALfloat>(offset));
 }
 
 void OpenALBackend::stop(VoiceId voice) {
@@ -322,6 +538,7 @@ void OpenALBackend::stop(VoiceId voice) {
     impl_->current();
     alSourceStop(it->second);
     alSourcei(it->second, AL_BUFFER, 0);
+    if (auto st = impl_->streams.find(voice); st != impl_->streams.end()) impl_->end_stream(st);
     impl_->free_sources.push_back(it->second);
     impl_->voices.erase(it);
 }
@@ -332,6 +549,8 @@ void OpenALBackend::release(VoiceId voice) {
     impl_->current();
     // A looping voice would never run out by itself.
     alSourcei(it->second, AL_LOOPING, AL_FALSE);
+    if (auto st = impl_->streams.find(voice); st != impl_->streams.end())
+        impl_->stop_looping(it->second, st->second);
     impl_->released.emplace_back(voice, it->second);
     impl_->voices.erase(it);
 }

@@ -1,5 +1,7 @@
 #pragma once
-// The OpenAL Soft backend: one OpenAL source per voice, one buffer per clip. Sources at
+// The OpenAL Soft backend: one OpenAL source per voice, one buffer per clip, except for streamed
+// clips (AudioClip::streamed), whose voices decode ahead into a few buffers queued on their source
+// and refilled by pump() each frame. Sources at
 // spatial_blend 0.5 or more are positioned in the world (inverse-distance attenuation between
 // min_distance and max_distance); the others play at the listener. The engine's clock stays the
 // truth: a voice starts at the clock's offset and is only told to pause, seek or stop.
@@ -23,6 +25,8 @@ public:
     void render(float* out, int frames);
     // Voices that hold an OpenAL source now (started and not yet stopped or run out).
     size_t voices_in_use() const;
+    // Of those, the voices playing a streamed clip.
+    size_t streams_in_use() const;
 
     const char* name() const override { return "openal"; }
     VoiceId start(const AudioClip& clip, double offset, const VoiceParams& params) override;
@@ -31,8 +35,10 @@ public:
     void stop(VoiceId voice) override;
     void release(VoiceId voice) override;
     void set_listener(math::Vec3 position, math::Quat rotation, float gain) override;
+    void pump() override;
 
 private:
+    VoiceId start_stream(const AudioClip& clip, double offset, const VoiceParams& params);
     struct Impl;
     explicit OpenALBackend(std::unique_ptr<Impl> impl);
     static std::unique_ptr<OpenALBackend> finish_open(std::unique_ptr<Impl> impl, const int* attrs,

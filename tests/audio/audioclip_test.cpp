@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "audio/audiotest.h"
+#include "audio/oggencode.h"
 #include "engine/core/scene.h"
 
 namespace {
@@ -128,6 +129,35 @@ protected:
     nstest::TempDir dir_;
     std::filesystem::path old_root_;
 };
+
+// A long OGG clip is streamed: loading looks only at its headers, yet the clip has exactly the
+// length a whole decode gives (scenes and traces are timed by it). Short clips decode as before.
+TEST_F(AudioAssets, LongOggClipsStreamWithTheirExactLength) {
+    std::vector<float> six_seconds(6 * 22050 + 17);
+    for (size_t i = 0; i < six_seconds.size(); ++i)
+        six_seconds[i] = 0.3f * std::sin(0.05f * static_cast<float>(i));
+    const std::vector<uint8_t> long_ogg = nstest::ogg_bytes(1, 22050, six_seconds);
+    dir_.write("sounds/music/long.ogg", nstest::as_text(long_ogg));
+    dir_.write("sounds/music/cut.ogg", nstest::as_text({long_ogg.begin(), long_ogg.begin() + 150}));
+    auto found = engine::Assets::get<AudioClip>("music/long");
+    ASSERT_TRUE(found) << found.message();
+    const AudioClip* clip = *found;
+    EXPECT_TRUE(clip->streamed());
+    EXPECT_EQ(clip->frames(), six_seconds.size());
+    std::string err;
+    auto whole = AudioClip::decode("whole", long_ogg, "ogg", &err);
+    ASSERT_TRUE(whole) << err;
+    EXPECT_EQ(whole->frames(), clip->frames());
+    EXPECT_EQ(clip->samples().size(), six_seconds.size());  // still decodable whole on request
+
+    auto theme = engine::Assets::get<AudioClip>("music/theme");
+    ASSERT_TRUE(theme) << theme.message();
+    EXPECT_FALSE((*theme)->streamed());
+    auto cut = engine::Assets::get<AudioClip>("music/cut");
+    EXPECT_FALSE(cut);
+    EXPECT_NE(cut.message().find("sounds/music/cut.ogg: not a readable OGG"), std::string::npos)
+        << cut.message();
+}
 
 TEST_F(AudioAssets, NamesFindTheFileWithOrWithoutExtensionAndFolder) {
     for (const char* name : {"ui/click", "ui/click.wav", "sounds/ui/click.wav"}) {

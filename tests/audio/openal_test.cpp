@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "audio/audiotest.h"
+#include "audio/oggencode.h"
 #include "engine/audio/openalbackend.h"
 #include "engine/core/log.h"
 
@@ -167,6 +168,159 @@ TEST_F(OpenALLoopback, LoopingVoiceGoesOnUntilReleased) {
     EXPECT_LT(render(*al_, kBlock).left, kSilent);
 }
 
+// Streamed clips: 6 s of mono at 22,050 Hz, 441 Hz for the first 3 s and 882 Hz for the rest, so
+// the pitch heard tells which half plays.
+constexpr int kStreamRate = 22050;
+constexpr double kStreamSeconds = 6.0;
+
+std::vector<uint8_t> two_tone_ogg() {
+    std::vector<float> s(static_cast<size_t>(kStreamSeconds * kStreamRate));
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / kStreamRate;
+        s[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * (t < 3.0 ? 441 : 882) * t));
+    }
+    return nstest::ogg_bytes(1, kStreamRate, s);
+}
+
+std::unique_ptr<engine::AudioClip> streamed(std::vector<uint8_t> bytes, size_t frames) {
+    return engine::AudioClip::streamed_from("long", 1, kStreamRate, frames,
+                                            std::make_shared<const std::vector<uint8_t>>(std::move(bytes)));
+}
+
+// What a stream sounds like, 0.1 s at a time, the backend pumped between blocks as a frame would.
+std::vector<Block> listen(OpenALBackend& al, double seconds) {
+    std::vector<Block> out;
+    for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5); ++i) {
+        out.push_back(render(al, kBlock));
+        al.pump();
+    }
+    return out;
+}
+
+// Crossings of a 0.1 s block: 88 for the first half of the clip, 176 for the second.
+constexpr int kLow = 88, kHigh = 176;
+
+class OpenALStream : public OpenALLoopback {
+protected:
+    void SetUp() override {
+        OpenALLoopback::SetUp();
+        bytes_ = two_tone_ogg();
+        clip_ = streamed(bytes_, static_cast<size_t>(kStreamSeconds * kStreamRate));
+    }
+    std::vector<uint8_t> bytes_;
+    std::unique_ptr<engine::AudioClip> clip_;
+};
+
+TEST_F(OpenALStream, PlaysToItsEndWithoutAGapThenGivesItsSourceBack) {
+    engine::VoiceId v = al_->start(*clip_, 0, VoiceParams{});
+    ASSERT_NE(v, 0u);
+    EXPECT_EQ(al_->streams_in_use(), 1u);
+    std::vector<Block> heard = listen(*al_, 5.9);
+    for (size_t i = 1; i < heard.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(heard[i].left, kLoud);  // every piece was queued in time
+        if (i < 29) {
+            EXPECT_NEAR(heard[i].crossings, kLow, 4);
+        } else if (i > 31) {
+            EXPECT_NEAR(heard[i].crossings, kHigh, 4);
+        }
+    }
+    al_->release(v);  // the engine's clock reached the end
+    listen(*al_, 0.3);
+    EXPECT_LT(render(*al_, kBlock).left, kSilent);
+    EXPECT_EQ(al_->voices_in_use(), 0u);
+    EXPECT_EQ(al_->streams_in_use(), 0u);
+}
+
+TEST_F(OpenALStream, LoopsBackToItsStartUntilReleased) {
+    VoiceParams p;
+    p.loop = true;
+    engine::VoiceId v = al_->start(*clip_, 4.0, p);  // from inside the second half
+    std::vector<Block> heard = listen(*al_, 9.0);
+    EXPECT_NEAR(heard[5].crossings, kHigh, 4);   // 4.5 s into the clip
+    EXPECT_NEAR(heard[25].crossings, kLow, 4);   // 0.5 s into its second pass
+    EXPECT_NEAR(heard[55].crossings, kHigh, 4);  // 3.5 s into it
+    EXPECT_NEAR(heard[85].crossings, kLow, 4);   // 0.5 s into its third
+    for (const Block& b : heard) EXPECT_GT(b.left, kLoud);
+    al_->release(v);  // 1 s into the third pass: it ends with this pass, 5 s from here
+    std::vector<Block> tail = listen(*al_, 7.0);
+    EXPECT_GT(tail[48].left, kLoud);
+    EXPECT_LT(tail[52].left, kSilent);
+    EXPECT_EQ(al_->voices_in_use(), 0u);
+
+    // Released just before a pass ends, when the decoder is already well into the next one: what
+    // it queued of that pass is not heard.
+    v = al_->start(*clip_, 4.5, p);
+    listen(*al_, 1.4);
+    al_->release(v);
+    tail = listen(*al_, 2.0);
+    EXPECT_LT(tail[2].left, kSilent);
+    EXPECT_LT(tail[10].left, kSilent);
+    EXPECT_EQ(al_->voices_in_use(), 0u);
+}
+
+TEST_F(OpenALStream, SeeksPausesAndStopsLikeAnyVoice) {
+    VoiceParams p;
+    engine::VoiceId v = al_->start(*clip_, 0, p);
+    listen(*al_, 0.5);
+    al_->seek(v, 4.0);
+    EXPECT_NEAR(listen(*al_, 0.3)[1].crossings, kHigh, 4);
+    al_->seek(v, 1.0);
+    EXPECT_NEAR(listen(*al_, 0.3)[1].crossings, kLow, 4);
+    p.paused = true;
+    al_->update(v, p);
+    listen(*al_, 3.0);  // held far longer than what is queued: no underrun restarts it
+    EXPECT_LT(render(*al_, kBlock).left, kSilent);
+    p.paused = false;
+    al_->update(v, p);
+    std::vector<Block> resumed = listen(*al_, 0.3);
+    EXPECT_GT(resumed[1].left, kLoud);
+    EXPECT_NEAR(resumed[1].crossings, kLow, 4);
+    al_->stop(v);
+    EXPECT_EQ(al_->voices_in_use(), 0u);
+    EXPECT_EQ(al_->streams_in_use(), 0u);
+    EXPECT_EQ(al_->start(*clip_, 7.0, VoiceParams{}) != 0, true);  // past the end: silent, no fault
+    listen(*al_, 0.3);
+    EXPECT_LT(render(*al_, kBlock).left, kSilent);
+}
+
+// A damaged or cut-short file plays what it can and then ends: no crash, no hang, and its voice,
+// looping or not, gives its source back once released.
+TEST_F(OpenALStream, DamagedOrCutShortFilesEndQuietly) {
+    struct Damage {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Damage> cases;
+    cases.push_back({"cut in half", {bytes_.begin(), bytes_.begin() + static_cast<long>(bytes_.size() / 2)}});
+    cases.push_back({"cut in the headers", {bytes_.begin(), bytes_.begin() + 200}});
+    for (size_t at : {bytes_.size() / 3, bytes_.size() / 2, bytes_.size() - 10}) {
+        auto b = bytes_;
+        for (size_t i = at; i < std::min(b.size(), at + 64); ++i) b[i] ^= 0x5a;
+        cases.push_back({"garbage inside", b});
+    }
+    auto zeroed = bytes_;
+    std::fill(zeroed.begin() + static_cast<long>(zeroed.size() / 4), zeroed.end(), 0);
+    cases.push_back({"all but the start zeroed", zeroed});
+    for (const Damage& c : cases) {
+        for (bool loop : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (loop ? ", looping" : ""));
+            // The clip claims its whole length whatever the file holds now.
+            auto clip = streamed(c.bytes, static_cast<size_t>(kStreamSeconds * kStreamRate));
+            VoiceParams p;
+            p.loop = loop;
+            engine::VoiceId v = al_->start(*clip, 0, p);
+            listen(*al_, 1.0);
+            if (v) al_->seek(v, 2.5);
+            listen(*al_, 7.0);
+            if (v) al_->release(v);
+            listen(*al_, 7.0);
+            EXPECT_EQ(al_->voices_in_use(), 0u);
+            EXPECT_EQ(al_->streams_in_use(), 0u);
+        }
+    }
+}
+
 class OpenALSystem : public nstest::EngineFixture {
 protected:
     void SetUp() override {
@@ -213,6 +367,25 @@ TEST_F(OpenALSystem, SourcesSoundThroughTheDeviceAndTheGlobalPauseSilencesThem) 
     render(*al_, kBlock / 10);
     EXPECT_LT(render(*al_, kBlock).left, kSilent);
     EXPECT_EQ(al_->voices_in_use(), 0u);
+}
+
+// The sound system pumps streamed voices every frame: the clip goes on past what was queued at
+// its start.
+TEST_F(OpenALSystem, StreamedMusicPlaysOnFrameByFrame) {
+    auto clip = streamed(two_tone_ogg(), static_cast<size_t>(kStreamSeconds * kStreamRate));
+    auto* music = make("Music")->add_component<engine::AudioSource>();
+    music->set_clip(clip.get());
+    music->play();
+    constexpr int kFrame = kRate / 60;
+    for (int frame = 0; frame < 5 * 60; ++frame) {
+        step();
+        std::vector<float> out(kFrame * 2);
+        al_->render(out.data(), kFrame);
+    }
+    const Block late = render(*al_, kBlock);
+    EXPECT_GT(late.left, kLoud);
+    EXPECT_NEAR(late.crossings, kHigh, 4);
+    EXPECT_EQ(al_->streams_in_use(), 1u);
 }
 
 // The backend a windowed run picks, in a fresh process so that OpenAL reads the driver setting.

@@ -11,15 +11,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     nlohmann::json doc;
     if (!engine::parse_json_text(nsfuzz::text_of(data + 1, size - 1), "anims/fuzz.json", &doc)) return 0;
-    std::string err;
     if (data[0] & 1) {
-        (void)engine::AnimatorController::parse(doc, "fuzz", &err);
+        (void)engine::AnimatorController::parse(doc, "fuzz");
         return 0;
     }
-    auto clip = engine::AnimationClip::parse(doc, "fuzz", &err);
-    if (!clip) return 0;
-    for (const auto& track : clip->tracks())
-        for (float t : {-1.0f, 0.0f, 0.25f, clip->length() * 0.5f, clip->length(), clip->length() + 1}) {
+    auto parsed = engine::AnimationClip::parse(doc, "fuzz");
+    if (!parsed) return 0;
+    const engine::AnimationClip& clip = **parsed;
+    for (const auto& track : clip.tracks())
+        for (float t : {-1.0f, 0.0f, 0.25f, clip.length() * 0.5f, clip.length(), clip.length() + 1}) {
             if (!track.position.empty()) (void)track.position_at(t);
             if (!track.rotation.empty()) (void)track.rotation_at(t);
             if (!track.active.empty()) (void)track.active_at(t);

@@ -261,7 +261,7 @@ Sound gameOver(Rng& r) {
 }  // namespace
 
 void addAmbience(Catalog& c) {
-    c.push_back({"ambience/night_loop.wav",
+    c.push_back({"ambience/night_loop.ogg",
                  "night on the shore: wind gusts, crickets, distant water; 20 s seamless loop", true,
                  [](Rng& r) {
                      Sound s = nightLoop(r);
@@ -269,7 +269,7 @@ void addAmbience(Catalog& c) {
                      return s;
                  }});
     c.push_back(
-        {"ambience/lake_loop.wav", "lake water lapping at the shore, 10 s seamless loop", true, [](Rng& r) {
+        {"ambience/lake_loop.ogg", "lake water lapping at the shore, 10 s seamless loop", true, [](Rng& r) {
              Sound s = lakeLoop(r);
              finishLoop(s, -5);
              return s;
@@ -278,7 +278,7 @@ void addAmbience(Catalog& c) {
 
 void addMusic(Catalog& c) {
     c.push_back(
-        {"music/menu_theme.wav",
+        {"music/menu_theme.ogg",
          "slow dark menu tune in D minor: pads, drone, music-box melody; 32 s seamless loop (44.1 kHz)", true,
          [](Rng& r) {
              Sound s = menuTheme(r);
@@ -286,8 +286,8 @@ void addMusic(Catalog& c) {
              return s;
          }});
     c.push_back(
-        {"music/victory.wav", "victory sting: D major swell with rising bells (44.1 kHz)", false, victory});
-    c.push_back({"music/game_over.wav",
+        {"music/victory.ogg", "victory sting: D major swell with rising bells (44.1 kHz)", false, victory});
+    c.push_back({"music/game_over.ogg",
                  "game-over sting: low boom, dissonant cluster, falling bells (44.1 kHz)", false, gameOver});
 }
 

@@ -308,44 +308,44 @@ Sound arrowHit(Rng& r) {
 }  // namespace
 
 void addArsenal(Catalog& c) {
-    c.push_back({"weapons/bow_draw.wav", "bow drawn: string creaks back, limbs bend", false, bowDraw});
+    c.push_back({"weapons/bow_draw.ogg", "bow drawn: string creaks back, limbs bend", false, bowDraw});
     c.push_back(
-        {"weapons/bow_release.wav", "bow released: string slaps home, arrow hisses off", false, bowRelease});
-    c.push_back({"weapons/bow_nock.wav", "arrow drawn from the quiver and nocked", false, nock});
+        {"weapons/bow_release.ogg", "bow released: string slaps home, arrow hisses off", false, bowRelease});
+    c.push_back({"weapons/bow_nock.ogg", "arrow drawn from the quiver and nocked", false, nock});
     c.push_back(
-        {"weapons/crossbow_fire.wav", "crossbow shot: latch, heavy string, bolt hiss", false, crossbowFire});
-    c.push_back({"weapons/crossbow_reload.wav", "crossbow cranked, latched and loaded with a bolt", false,
+        {"weapons/crossbow_fire.ogg", "crossbow shot: latch, heavy string, bolt hiss", false, crossbowFire});
+    c.push_back({"weapons/crossbow_reload.ogg", "crossbow cranked, latched and loaded with a bolt", false,
                  crossbowReload});
-    c.push_back({"weapons/flame_loop.wav", "flamethrower jet roaring; seamless loop", true, flameLoop});
-    c.push_back({"weapons/fuel_refill.wav", "fuel canister swapped: unlock, slosh, lock", false, fuelRefill});
+    c.push_back({"weapons/flame_loop.ogg", "flamethrower jet roaring; seamless loop", true, flameLoop});
+    c.push_back({"weapons/fuel_refill.ogg", "fuel canister swapped: unlock, slosh, lock", false, fuelRefill});
     c.push_back(
-        {"weapons/bottle_throw.wav", "lighter struck, rag catches, bottle thrown", false, bottleThrow});
+        {"weapons/bottle_throw.ogg", "lighter struck, rag catches, bottle thrown", false, bottleThrow});
     c.push_back(
-        {"weapons/bottle_burst.wav", "bottle bursts on impact and its fuel goes up", false, bottleBurst});
-    c.push_back({"weapons/fire_crackle_1.wav", "burning fuel crackling", false,
+        {"weapons/bottle_burst.ogg", "bottle bursts on impact and its fuel goes up", false, bottleBurst});
+    c.push_back({"weapons/fire_crackle_1.ogg", "burning fuel crackling", false,
                  [](Rng& r) { return crackle(r, 40); }});
-    c.push_back({"weapons/fire_crackle_2.wav", "burning fuel crackling, denser", false,
+    c.push_back({"weapons/fire_crackle_2.ogg", "burning fuel crackling, denser", false,
                  [](Rng& r) { return crackle(r, 90); }});
-    c.push_back({"weapons/bat_swing.wav", "baseball bat swung: low heavy whoosh", false, batSwing});
-    c.push_back({"weapons/knife_swing_1.wav", "knife slash: thin fast whoosh", false,
+    c.push_back({"weapons/bat_swing.ogg", "baseball bat swung: low heavy whoosh", false, batSwing});
+    c.push_back({"weapons/knife_swing_1.ogg", "knife slash: thin fast whoosh", false,
                  [](Rng& r) { return knifeSwing(r, 1.0); }});
-    c.push_back({"weapons/knife_swing_2.wav", "knife slash, higher", false,
+    c.push_back({"weapons/knife_swing_2.ogg", "knife slash, higher", false,
                  [](Rng& r) { return knifeSwing(r, 1.25); }});
-    c.push_back({"weapons/knife_flip.wav", "knife turned over into the other grip", false, knifeFlip});
-    c.push_back({"weapons/chainsaw_cut.wav", "chainsaw at full throttle; seamless loop", true, chainsawCut});
-    c.push_back({"weapons/chainsaw_bite.wav", "chainsaw chain biting into material; seamless loop", true,
+    c.push_back({"weapons/knife_flip.ogg", "knife turned over into the other grip", false, knifeFlip});
+    c.push_back({"weapons/chainsaw_cut.ogg", "chainsaw at full throttle; seamless loop", true, chainsawCut});
+    c.push_back({"weapons/chainsaw_bite.ogg", "chainsaw chain biting into material; seamless loop", true,
                  chainsawBite});
-    c.push_back({"weapons/rocket_fire.wav", "rocket launched: tube kick and a motor roaring away", false,
+    c.push_back({"weapons/rocket_fire.ogg", "rocket launched: tube kick and a motor roaring away", false,
                  rocketFire});
-    c.push_back({"weapons/rocket_reload.wav", "rocket slid into the tube and locked", false, rocketReload});
-    c.push_back({"weapons/pulser_fire.wav", "energy gun shot: falling electric zap", false, pulserFire});
+    c.push_back({"weapons/rocket_reload.ogg", "rocket slid into the tube and locked", false, rocketReload});
+    c.push_back({"weapons/pulser_fire.ogg", "energy gun shot: falling electric zap", false, pulserFire});
     c.push_back(
-        {"weapons/pulser_charge.wav", "energy cell swapped: rising whine and a click", false, pulserCharge});
-    c.push_back({"weapons/slugger_fire.wav", "heavy slug gun shot: deep boom", false, sluggerFire});
-    c.push_back({"weapons/bomb_place.wav", "bomb set down and armed, with a beep", false, bombPlace});
+        {"weapons/pulser_charge.ogg", "energy cell swapped: rising whine and a click", false, pulserCharge});
+    c.push_back({"weapons/slugger_fire.ogg", "heavy slug gun shot: deep boom", false, sluggerFire});
+    c.push_back({"weapons/bomb_place.ogg", "bomb set down and armed, with a beep", false, bombPlace});
     c.push_back(
-        {"weapons/remote_click.wav", "detonator cover flipped and button pressed", false, remoteClick});
-    c.push_back({"weapons/arrow_hit.wav", "arrow thuds in and its shaft quivers", false, arrowHit});
+        {"weapons/remote_click.ogg", "detonator cover flipped and button pressed", false, remoteClick});
+    c.push_back({"weapons/arrow_hit.ogg", "arrow thuds in and its shaft quivers", false, arrowHit});
 }
 
 }  // namespace sg

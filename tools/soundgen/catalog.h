@@ -10,7 +10,7 @@
 namespace sg {
 
 struct Item {
-    std::string path;                 // relative to the sounds folder, e.g. "player/jump.wav"
+    std::string path;                 // relative to the sounds folder, e.g. "player/jump.ogg"
     std::string desc;                 // one line for the licence file
     bool loop = false;                // made to repeat seamlessly
     std::function<Sound(Rng&)> make;  // builds the finished, normalised sound

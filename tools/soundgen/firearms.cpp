@@ -144,40 +144,40 @@ Sound shieldGuard(Rng& r) {
 }  // namespace
 
 void addFirearms(Catalog& c) {
-    c.push_back({"weapons/machinegun_fire.wav", "belt-fed machine gun shot: heavy crack, short tail", false,
+    c.push_back({"weapons/machinegun_fire.ogg", "belt-fed machine gun shot: heavy crack, short tail", false,
                  [](Rng& r) { return shot(r, 1.3, 1.0, 4500, 0.07, 0.9, 70, 0.9, 0.25); }});
-    c.push_back({"weapons/minigun_fire.wav", "rotary gun shot: dry, quick crack", false,
+    c.push_back({"weapons/minigun_fire.ogg", "rotary gun shot: dry, quick crack", false,
                  [](Rng& r) { return shot(r, 1.1, 0.7, 5200, 0.04, 0.6, 90, 0.5, 0.15); }});
-    c.push_back({"weapons/pistol_fire.wav", "pistol shot: snappy crack, light body", false,
+    c.push_back({"weapons/pistol_fire.ogg", "pistol shot: snappy crack, light body", false,
                  [](Rng& r) { return shot(r, 1.5, 0.6, 6500, 0.05, 0.5, 110, 1.0, 0.3); }});
-    c.push_back({"weapons/sniper_fire.wav", "heavy rifle shot: loud crack and a long echo", false,
+    c.push_back({"weapons/sniper_fire.ogg", "heavy rifle shot: loud crack and a long echo", false,
                  [](Rng& r) { return shot(r, 1.8, 1.1, 5000, 0.09, 1.0, 55, 2.2, 0.5); }});
-    c.push_back({"weapons/revolver_fire.wav", "revolver shot: deep crack", false,
+    c.push_back({"weapons/revolver_fire.ogg", "revolver shot: deep crack", false,
                  [](Rng& r) { return shot(r, 1.4, 1.0, 3800, 0.08, 0.9, 75, 1.4, 0.35); }});
-    c.push_back({"weapons/thumper_fire.wav", "double-barrel shot: booming blast", false,
+    c.push_back({"weapons/thumper_fire.ogg", "double-barrel shot: booming blast", false,
                  [](Rng& r) { return shot(r, 1.0, 1.3, 2800, 0.13, 1.3, 50, 1.8, 0.35); }});
-    c.push_back({"weapons/blaster_fire.wav", "pump gun shot: wide blast", false,
+    c.push_back({"weapons/blaster_fire.ogg", "pump gun shot: wide blast", false,
                  [](Rng& r) { return shot(r, 1.1, 1.2, 3200, 0.1, 1.1, 60, 1.6, 0.3); }});
     c.push_back(
-        {"weapons/bolt_cycle.wav", "rifle bolt lifted, drawn back and pushed home", false, boltCycle});
-    c.push_back({"weapons/belt_reload.wav", "machine gun: cover up, new belt laid in, cover shut, charged",
+        {"weapons/bolt_cycle.ogg", "rifle bolt lifted, drawn back and pushed home", false, boltCycle});
+    c.push_back({"weapons/belt_reload.ogg", "machine gun: cover up, new belt laid in, cover shut, charged",
                  false, [](Rng& r) { return beltReload(r, false); }});
-    c.push_back({"weapons/belt_reload_short.wav", "machine gun: quick belt change", false,
+    c.push_back({"weapons/belt_reload_short.ogg", "machine gun: quick belt change", false,
                  [](Rng& r) { return beltReload(r, true); }});
-    c.push_back({"weapons/minigun_servo.wav",
+    c.push_back({"weapons/minigun_servo.ogg",
                  "rotary gun's motor whine with barrel rattle; 1 s seamless loop", true, servoLoop});
     c.push_back(
-        {"weapons/revolver_open.wav", "revolver cylinder unlatched and swung out", false, cylinderOpen});
-    c.push_back({"weapons/revolver_load.wav", "one cartridge pushed into a chamber", false, cartridgeIn});
-    c.push_back({"weapons/revolver_close.wav", "revolver cylinder swung shut and hammer cocked", false,
+        {"weapons/revolver_open.ogg", "revolver cylinder unlatched and swung out", false, cylinderOpen});
+    c.push_back({"weapons/revolver_load.ogg", "one cartridge pushed into a chamber", false, cartridgeIn});
+    c.push_back({"weapons/revolver_close.ogg", "revolver cylinder swung shut and hammer cocked", false,
                  cylinderClose});
-    c.push_back({"weapons/thumper_reload.wav", "double-barrel broken open, two shells in, snapped shut",
+    c.push_back({"weapons/thumper_reload.ogg", "double-barrel broken open, two shells in, snapped shut",
                  false, [](Rng& r) { return breakOpen(r, true); }});
-    c.push_back({"weapons/thumper_reload_one.wav", "double-barrel broken open, one shell in, snapped shut",
+    c.push_back({"weapons/thumper_reload_one.ogg", "double-barrel broken open, one shell in, snapped shut",
                  false, [](Rng& r) { return breakOpen(r, false); }});
     c.push_back(
-        {"weapons/pistol_reload.wav", "pistol magazine out and in, slide released", false, pistolReload});
-    c.push_back({"weapons/shield_guard.wav", "riot shield raised: cloth and a knock of the panel", false,
+        {"weapons/pistol_reload.ogg", "pistol magazine out and in, slide released", false, pistolReload});
+    c.push_back({"weapons/shield_guard.ogg", "riot shield raised: cloth and a knock of the panel", false,
                  shieldGuard});
 }
 

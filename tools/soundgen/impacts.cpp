@@ -175,27 +175,27 @@ Sound dirt(Rng& r) {
 void addImpacts(Catalog& c) {
     for (int v = 0; v < 2; ++v) {
         std::string n = std::to_string(v + 1);
-        c.push_back({"impacts/concrete_" + n + ".wav",
+        c.push_back({"impacts/concrete_" + n + ".ogg",
                      v == 0 ? "bullet on concrete: crack, chips and dust"
                             : "bullet on concrete with a ricochet whine",
                      false, [v](Rng& r) { return concrete(r, v); }});
-        c.push_back({"impacts/metal_" + n + ".wav",
+        c.push_back({"impacts/metal_" + n + ".ogg",
                      v == 0 ? "bullet on heavy metal: ringing clang" : "bullet on thin sheet metal, ricochet",
                      false, [v](Rng& r) { return metal(r, v); }});
         c.push_back(
-            {"impacts/wood_" + n + ".wav",
+            {"impacts/wood_" + n + ".ogg",
              v == 0 ? "bullet on thick wood: low knock and splinters" : "bullet on planks: higher knock",
              false, [v](Rng& r) { return wood(r, v); }});
         c.push_back(
-            {"impacts/flesh_" + n + ".wav",
+            {"impacts/flesh_" + n + ".ogg",
              v == 0 ? "bullet hitting flesh: short wet thud" : "bullet hitting flesh: heavier, with spatter",
              false, [v](Rng& r) { return flesh(r, v); }});
     }
-    c.push_back({"impacts/water.wav", "bullet into water: plop, spray and droplets", false, water});
-    c.push_back({"impacts/glass.wav", "bullet through glass: crack and falling shards", false,
+    c.push_back({"impacts/water.ogg", "bullet into water: plop, spray and droplets", false, water});
+    c.push_back({"impacts/glass.ogg", "bullet through glass: crack and falling shards", false,
                  [](Rng& r) { return glass(r, 0.4); }});
-    c.push_back({"impacts/generic.wav", "bullet on an unknown hard surface", false, generic});
-    c.push_back({"impacts/dirt.wav", "bullet into earth: thud and soil spray", false, dirt});
+    c.push_back({"impacts/generic.ogg", "bullet on an unknown hard surface", false, generic});
+    c.push_back({"impacts/dirt.ogg", "bullet into earth: thud and soil spray", false, dirt});
 }
 
 // Shared with the world sounds: a window or lamp breaking.

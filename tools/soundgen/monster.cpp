@@ -162,19 +162,19 @@ Sound monsterStep(Rng& r) {
 }  // namespace
 
 void addMonster(Catalog& c) {
-    c.push_back({"monster/wolf_howl.wav", "distant wolf howl, long and rising, a second wolf answering",
+    c.push_back({"monster/wolf_howl.ogg", "distant wolf howl, long and rising, a second wolf answering",
                  false, wolfHowl});
-    c.push_back({"monster/growl_loop.wav", "the creature breathing and growling, 5 s seamless loop", true,
+    c.push_back({"monster/growl_loop.ogg", "the creature breathing and growling, 5 s seamless loop", true,
                  [](Rng& r) {
                      Sound s = growlLoop(r);
                      finishLoop(s, -2);
                      return s;
                  }});
-    c.push_back({"monster/roar.wav", "the creature's attack roar", false, roar});
+    c.push_back({"monster/roar.ogg", "the creature's attack roar", false, roar});
     c.push_back(
-        {"monster/kill_hit.wav", "the kill blow: heavy hit, flesh and bone, body falling", false, killBlow});
+        {"monster/kill_hit.ogg", "the kill blow: heavy hit, flesh and bone, body falling", false, killBlow});
     for (int k = 1; k <= 2; ++k)
-        c.push_back({"monster/step_" + std::to_string(k) + ".wav",
+        c.push_back({"monster/step_" + std::to_string(k) + ".ogg",
                      "heavy creature footstep with claws on gravel", false, monsterStep});
 }
 

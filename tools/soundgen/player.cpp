@@ -212,7 +212,7 @@ void finishLoop(Sound& s, double peakDb) {
 
 void addPlayer(Catalog& c) {
     for (int k = 1; k <= 4; ++k)
-        c.push_back({"player/step_walk_" + std::to_string(k) + ".wav", "walking footstep on earth and gravel",
+        c.push_back({"player/step_walk_" + std::to_string(k) + ".ogg", "walking footstep on earth and gravel",
                      false, [](Rng& r) {
                          Sound s = footstep(r, kRate, walkStep(r));
                          outdoorAir(s, 0.1);
@@ -220,7 +220,7 @@ void addPlayer(Catalog& c) {
                          return s;
                      }});
     for (int k = 1; k <= 4; ++k)
-        c.push_back({"player/step_run_" + std::to_string(k) + ".wav",
+        c.push_back({"player/step_run_" + std::to_string(k) + ".ogg",
                      "running footstep on earth and gravel, with kicked pebbles", false, [](Rng& r) {
                          Sound s = footstep(r, kRate, runStep(r));
                          outdoorAir(s, 0.1);
@@ -228,55 +228,55 @@ void addPlayer(Catalog& c) {
                          return s;
                      }});
     for (int k = 1; k <= 2; ++k)
-        c.push_back({"player/step_crouch_" + std::to_string(k) + ".wav", "slow, careful crouched footstep",
+        c.push_back({"player/step_crouch_" + std::to_string(k) + ".ogg", "slow, careful crouched footstep",
                      false, [](Rng& r) {
                          Sound s = footstep(r, kRate, crouchStep(r));
                          outdoorAir(s, 0.1);
                          finishOneShot(s, -5);
                          return s;
                      }});
-    c.push_back({"player/walk_loop.wav", "walking: four steps on gravelled earth, 2 s seamless loop", true,
+    c.push_back({"player/walk_loop.ogg", "walking: four steps on gravelled earth, 2 s seamless loop", true,
                  [](Rng& r) {
                      Sound s = stepLoop(r, 2.0, 4, walkStep, 0.0);
                      finishLoop(s, -3);
                      return s;
                  }});
-    c.push_back({"player/run_loop.wav", "running: six quick steps with clothing rustle, 2 s seamless loop",
+    c.push_back({"player/run_loop.ogg", "running: six quick steps with clothing rustle, 2 s seamless loop",
                  true, [](Rng& r) {
                      Sound s = stepLoop(r, 2.0, 6, runStep, 0.12);
                      finishLoop(s, -2);
                      return s;
                  }});
-    c.push_back({"player/walk_wood_loop.wav", "walking on jetty planks: four hollow steps, 2 s seamless loop",
+    c.push_back({"player/walk_wood_loop.ogg", "walking on jetty planks: four hollow steps, 2 s seamless loop",
                  true, [](Rng& r) {
                      Sound s = boardLoop(r, 2.0, 4, 0.7, 0.07, 0.0);
                      finishLoop(s, -3);
                      return s;
                  }});
-    c.push_back({"player/run_wood_loop.wav", "running on jetty planks: six hard steps, 2 s seamless loop",
+    c.push_back({"player/run_wood_loop.ogg", "running on jetty planks: six hard steps, 2 s seamless loop",
                  true, [](Rng& r) {
                      Sound s = boardLoop(r, 2.0, 6, 1.0, 0.035, 0.12);
                      finishLoop(s, -2);
                      return s;
                  }});
-    c.push_back({"player/crouch_loop.wav", "crouched walk: three slow soft steps, 2.4 s seamless loop", true,
+    c.push_back({"player/crouch_loop.ogg", "crouched walk: three slow soft steps, 2.4 s seamless loop", true,
                  [](Rng& r) {
                      Sound s = stepLoop(r, 2.4, 3, crouchStep, 0.1);
                      finishLoop(s, -5);
                      return s;
                  }});
     c.push_back(
-        {"player/climb_loop.wav", "hands and boots on a steel ladder, 1.5 s seamless loop", true, [](Rng& r) {
+        {"player/climb_loop.ogg", "hands and boots on a steel ladder, 1.5 s seamless loop", true, [](Rng& r) {
              Sound s = climbLoop(r);
              finishLoop(s, -3);
              return s;
          }});
-    c.push_back({"player/jump.wav", "jump: short effort breath, push-off and clothing", false, jump});
-    c.push_back({"player/land.wav", "landing on earth: heavy thud, gravel and gear", false, land});
+    c.push_back({"player/jump.ogg", "jump: short effort breath, push-off and clothing", false, jump});
+    c.push_back({"player/land.ogg", "landing on earth: heavy thud, gravel and gear", false, land});
     const char* hurtDesc[] = {"hurt grunt, short \"uh\"", "hurt grunt, strained cry",
                               "hurt grunt, winded groan"};
     for (int k = 0; k < 3; ++k)
-        c.push_back({"player/hurt_" + std::to_string(k + 1) + ".wav", hurtDesc[k], false,
+        c.push_back({"player/hurt_" + std::to_string(k + 1) + ".ogg", hurtDesc[k], false,
                      [k](Rng& r) { return hurt(r, k); }});
 }
 

@@ -240,22 +240,22 @@ Sound crateBreak(Rng& r) {
 }  // namespace
 
 void addUi(Catalog& c) {
-    c.push_back({"ui/click.wav", "menu button click: soft low tock", false, menuClick});
-    c.push_back({"ui/inventory_toggle.wav",
+    c.push_back({"ui/click.ogg", "menu button click: soft low tock", false, menuClick});
+    c.push_back({"ui/inventory_toggle.ogg",
                  "inventory opened or closed, weapon switched: pack flap and clack", false, inventoryToggle});
-    c.push_back({"ui/inventory_row.wav", "inventory row step: tick", false, [](Rng& r) {
+    c.push_back({"ui/inventory_row.ogg", "inventory row step: tick", false, [](Rng& r) {
                      Sound s = tick(r, 1400, 0.06, 0.2);
                      room(s, 0.05);
                      finishOneShot(s, -8);
                      return s;
                  }});
-    c.push_back({"ui/inventory_column.wav", "inventory column step: lower tick", false, [](Rng& r) {
+    c.push_back({"ui/inventory_column.ogg", "inventory column step: lower tick", false, [](Rng& r) {
                      Sound s = tick(r, 1000, 0.06, 0.25);
                      room(s, 0.05);
                      finishOneShot(s, -8);
                      return s;
                  }});
-    c.push_back({"ui/type_tick.wav", "dialog typing tick", false, [](Rng& r) {
+    c.push_back({"ui/type_tick.ogg", "dialog typing tick", false, [](Rng& r) {
                      Sound s = tick(r, 3100, 0.03, 0.3);
                      finishOneShot(s, -10, 0.01);
                      return s;
@@ -264,26 +264,26 @@ void addUi(Catalog& c) {
 
 void addWorld(Catalog& c) {
     c.push_back(
-        {"world/light_switch.wav", "heavy light switch thrown, relay, lamps humming on", false, lightSwitch});
-    c.push_back({"world/generator_hum.wav", "control-room diesel generator running, 4 s seamless loop", true,
+        {"world/light_switch.ogg", "heavy light switch thrown, relay, lamps humming on", false, lightSwitch});
+    c.push_back({"world/generator_hum.ogg", "control-room diesel generator running, 4 s seamless loop", true,
                  [](Rng& r) {
                      Sound s = generatorHum(r);
                      finishLoop(s, -4);
                      return s;
                  }});
-    c.push_back({"world/door_slide_loop.wav", "heavy steel door rolling on its rail, 2 s seamless loop", true,
+    c.push_back({"world/door_slide_loop.ogg", "heavy steel door rolling on its rail, 2 s seamless loop", true,
                  [](Rng& r) {
                      Sound s = doorSlide(r);
                      finishLoop(s, -3);
                      return s;
                  }});
     c.push_back(
-        {"world/door_button.wav", "door button pressed, relay and lock releasing", false, doorButton});
-    c.push_back({"world/boat_engine.wav", "boat outboard: starter, engine catches, revs and runs", false,
+        {"world/door_button.ogg", "door button pressed, relay and lock releasing", false, doorButton});
+    c.push_back({"world/boat_engine.ogg", "boat outboard: starter, engine catches, revs and runs", false,
                  boatEngine});
-    c.push_back({"world/crate_break.wav", "wooden crate smashed: cracking boards, splinters, pieces landing",
+    c.push_back({"world/crate_break.ogg", "wooden crate smashed: cracking boards, splinters, pieces landing",
                  false, crateBreak});
-    c.push_back({"world/glass_break.wav", "a small pane or lamp glass breaking", false, [](Rng& r) {
+    c.push_back({"world/glass_break.ogg", "a small pane or lamp glass breaking", false, [](Rng& r) {
                      Sound s = glassBreak(r);
                      return s;
                  }});

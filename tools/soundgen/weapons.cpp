@@ -197,7 +197,7 @@ Sound dryFire(Rng& r) {
 }  // namespace
 
 void addWeapons(Catalog& c) {
-    c.push_back({"weapons/shotgun_fire.wav", "pump shotgun shot: heavy blast with a rolling outdoor tail",
+    c.push_back({"weapons/shotgun_fire.ogg", "pump shotgun shot: heavy blast with a rolling outdoor tail",
                  false, [](Rng& r) {
                      ShotSpec p;
                      p.body = 1.2;
@@ -213,17 +213,17 @@ void addWeapons(Catalog& c) {
                      finishOneShot(s, -1, 0.2);
                      return s;
                  }});
-    c.push_back({"weapons/shotgun_pump.wav", "shotgun pump racked back and forward", false, shotgunPump});
-    c.push_back({"weapons/shell_insert.wav", "shotgun shell pushed into the magazine", false, [](Rng& r) {
+    c.push_back({"weapons/shotgun_pump.ogg", "shotgun pump racked back and forward", false, shotgunPump});
+    c.push_back({"weapons/shell_insert.ogg", "shotgun shell pushed into the magazine", false, [](Rng& r) {
                      Sound s = shellInsert(r);
                      handling(s);
                      finishOneShot(s, -3);
                      return s;
                  }});
-    c.push_back({"weapons/shell_insert_last.wav", "last shell pushed in, then the pump closes the action",
+    c.push_back({"weapons/shell_insert_last.ogg", "last shell pushed in, then the pump closes the action",
                  false, lastShell});
-    c.push_back({"weapons/dry_fire.wav", "empty weapon: trigger and hammer click", false, dryFire});
-    c.push_back({"weapons/rifle_fire.wav", "rifle shot: sharp crack with echoes", false, [](Rng& r) {
+    c.push_back({"weapons/dry_fire.ogg", "empty weapon: trigger and hammer click", false, dryFire});
+    c.push_back({"weapons/rifle_fire.ogg", "rifle shot: sharp crack with echoes", false, [](Rng& r) {
                      ShotSpec p;
                      p.crack = 1.4;
                      p.body = 0.8;
@@ -238,15 +238,15 @@ void addWeapons(Catalog& c) {
                      finishOneShot(s, -1, 0.2);
                      return s;
                  }});
-    c.push_back({"weapons/rifle_reload.wav", "rifle reload: magazine out, magazine in, bolt released", false,
+    c.push_back({"weapons/rifle_reload.ogg", "rifle reload: magazine out, magazine in, bolt released", false,
                  rifleReload});
-    c.push_back({"weapons/weapon_draw.wav", "weapon drawn: clothing, sling rattle, grip", false,
+    c.push_back({"weapons/weapon_draw.ogg", "weapon drawn: clothing, sling rattle, grip", false,
                  [](Rng& r) { return draw(r, false); }});
-    c.push_back({"weapons/weapon_hide.wav", "weapon put away: release clack, clothing", false,
+    c.push_back({"weapons/weapon_hide.ogg", "weapon put away: release clack, clothing", false,
                  [](Rng& r) { return draw(r, true); }});
-    c.push_back({"weapons/grenade_throw.wav", "grenade thrown: arm swing whoosh", false, grenadeThrow});
-    c.push_back({"weapons/grenade_pin.wav", "grenade pin pulled and lever springing off", false, grenadePin});
-    c.push_back({"weapons/explosion_1.wav", "explosion, close and sharp, with debris", false, [](Rng& r) {
+    c.push_back({"weapons/grenade_throw.ogg", "grenade thrown: arm swing whoosh", false, grenadeThrow});
+    c.push_back({"weapons/grenade_pin.ogg", "grenade pin pulled and lever springing off", false, grenadePin});
+    c.push_back({"weapons/explosion_1.ogg", "explosion, close and sharp, with debris", false, [](Rng& r) {
                      BlastSpec p;
                      p.crack = 1.2;
                      p.bodyF = 6000;
@@ -257,7 +257,7 @@ void addWeapons(Catalog& c) {
                      finishOneShot(s, -1, 0.4);
                      return s;
                  }});
-    c.push_back({"weapons/explosion_2.wav", "explosion, deep and heavy, rolling away", false, [](Rng& r) {
+    c.push_back({"weapons/explosion_2.ogg", "explosion, deep and heavy, rolling away", false, [](Rng& r) {
                      BlastSpec p;
                      p.crack = 0.6;
                      p.bodyF = 3000;
@@ -274,7 +274,7 @@ void addWeapons(Catalog& c) {
                      return s;
                  }});
     c.push_back(
-        {"weapons/explosion_3.wav", "explosion with heavy debris and a burning crackle", false, [](Rng& r) {
+        {"weapons/explosion_3.ogg", "explosion with heavy debris and a burning crackle", false, [](Rng& r) {
              BlastSpec p;
              p.bodyTau = 0.3;
              p.subF = 50;
@@ -286,13 +286,13 @@ void addWeapons(Catalog& c) {
              finishOneShot(s, -1, 0.5);
              return s;
          }});
-    c.push_back({"weapons/shell_drop_1.wav", "spent shotgun shell bouncing on the ground", false,
+    c.push_back({"weapons/shell_drop_1.ogg", "spent shotgun shell bouncing on the ground", false,
                  [](Rng& r) { return shellDrop(r, false); }});
-    c.push_back({"weapons/shell_drop_2.wav", "spent brass case ringing as it bounces", false,
+    c.push_back({"weapons/shell_drop_2.ogg", "spent brass case ringing as it bounces", false,
                  [](Rng& r) { return shellDrop(r, true); }});
-    c.push_back({"weapons/torch_click.wav", "torch switch click", false, torchClick});
-    c.push_back({"weapons/melee_swing.wav", "melee swing: fast whoosh", false, meleeSwing});
-    c.push_back({"weapons/melee_hit.wav", "melee hit on a body: punch, wet give, crack", false, meleeHit});
+    c.push_back({"weapons/torch_click.ogg", "torch switch click", false, torchClick});
+    c.push_back({"weapons/melee_swing.ogg", "melee swing: fast whoosh", false, meleeSwing});
+    c.push_back({"weapons/melee_hit.ogg", "melee hit on a body: punch, wet give, crack", false, meleeHit});
 }
 
 }  // namespace sg

@@ -1,0 +1,126 @@
+#include "engine/audio/oggstream.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+// Gaps in a row a read may skip before it gives up on the file.
+constexpr int kMaxHoles = 64;
+
+struct Reader {
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    size_t at = 0;
+};
+
+size_t read_cb(void* out, size_t size, size_t count, void* source) {
+    auto* r = static_cast<Reader*>(source);
+    if (size == 0) return 0;
+    const size_t n = std::min(count, (r->bytes->size() - r->at) / size);
+    if (n > 0) std::memcpy(out, r->bytes->data() + r->at, n * size);
+    r->at += n * size;
+    return n;
+}
+
+int seek_cb(void* source, ogg_int64_t offset, int whence) {
+    auto* r = static_cast<Reader*>(source);
+    const auto size = static_cast<ogg_int64_t>(r->bytes->size());
+    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
+    if (offset > size || offset < -size) return -1;
+    const ogg_int64_t base = whence == SEEK_SET   ? 0
+                             : whence == SEEK_CUR ? static_cast<ogg_int64_t>(r->at)
+                                                  : size;
+    const ogg_int64_t to = base + offset;
+    if (to < 0 || to > size) return -1;
+    r->at = static_cast<size_t>(to);
+    return 0;
+}
+
+long tell_cb(void* source) {
+    return static_cast<long>(static_cast<Reader*>(source)->at);
+}
+
+}  // namespace
+
+struct OggStream::Impl {
+    Reader reader;
+    OggVorbis_File vf{};
+    bool open = false;
+    ~Impl() {
+        if (open) ov_clear(&vf);
+    }
+};
+
+OggStream::OggStream(std::shared_ptr<const std::vector<uint8_t>> bytes) : impl_(std::make_unique<Impl>()) {
+    impl_->reader.bytes = bytes ? std::move(bytes) : std::make_shared<const std::vector<uint8_t>>();
+}
+
+OggStream::~OggStream() = default;
+
+bool OggStream::open(std::string* error) {
+    auto fail = [&](const std::string& why) {
+        failed_ = true;
+        if (error) *error = why;
+        return false;
+    };
+    if (impl_->open) return true;
+    const ov_callbacks callbacks{read_cb, seek_cb, nullptr, tell_cb};
+    if (ov_open_callbacks(&impl_->reader, &impl_->vf, nullptr, 0, callbacks) != 0)
+        return fail("not a readable OGG Vorbis file");
+    impl_->open = true;
+    const vorbis_info* info = ov_info(&impl_->vf, -1);
+    if (!info) return fail("not a readable OGG Vorbis file");
+    if (info->channels < 1 || info->channels > 2)
+        return fail("OGG file has " + std::to_string(info->channels) + " channels (1 or 2 are supported)");
+    if (info->rate < 1000 || info->rate > 192000)
+        return fail("OGG file has a sample rate of " + std::to_string(info->rate) + " Hz");
+    channels_ = info->channels;
+    rate_ = static_cast<int>(info->rate);
+    const ogg_int64_t total = ov_pcm_total(&impl_->vf, -1);
+    frames_ = total > 0 ? static_cast<size_t>(total) : 0;
+    return true;
+}
+
+size_t OggStream::read(int16_t* out, size_t frames) {
+    if (!impl_->open || failed_ || frames == 0) return 0;
+    const size_t frame_bytes = static_cast<size_t>(channels_) * 2;
+    size_t done = 0;
+    int holes = 0;
+    while (done < frames) {
+        const size_t want = std::min<size_t>((frames - done) * frame_bytes, 1 << 16);
+        int section = 0;
+        const long got =
+            ov_read(&impl_->vf, reinterpret_cast<char*>(out + done * static_cast<size_t>(channels_)),
+                    static_cast<int>(want), 0, 2, 1, &section);
+        if (got == 0) break;
+        if (got < 0) {
+            if (got == OV_HOLE && ++holes < kMaxHoles) continue;
+            failed_ = true;
+            break;
+        }
+        holes = 0;
+        // A chained file that changes its layout cannot go on in the same voice.
+        const vorbis_info* now = ov_info(&impl_->vf, section);
+        if (!now || now->channels != channels_ || now->rate != rate_) {
+            failed_ = true;
+            break;
+        }
+        done += static_cast<size_t>(got) / frame_bytes;
+    }
+    return done;
+}
+
+bool OggStream::seek(size_t frame) {
+    if (!impl_->open || failed_) return false;
+    if (ov_pcm_seek(&impl_->vf, static_cast<ogg_int64_t>(frame)) != 0) {
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine
