@@ -22,6 +22,7 @@
 
 #include "engine/core/assets.h"
 #include "engine/core/fields.h"
+#include "engine/core/status.h"
 #include "engine/math/mathf.h"
 
 namespace engine {

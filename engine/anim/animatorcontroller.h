@@ -33,6 +33,7 @@
 #include "engine/anim/animationclip.h"
 #include "engine/core/assets.h"
 #include "engine/core/fields.h"
+#include "engine/core/status.h"
 
 namespace engine {
 

@@ -7,9 +7,9 @@ namespace engine {
 
 std::unique_ptr<AudioBackend> make_audio_backend(bool headless) {
     if (headless) return std::make_unique<SilentBackend>();
-    std::string error;
-    if (auto al = OpenALBackend::open(&error)) return al;
-    Log::info("audio: " + error + "; sound is silent");
+    Result<std::unique_ptr<OpenALBackend>> al = OpenALBackend::open();
+    if (al) return std::move(al).value();
+    Log::info("audio: " + al.message() + "; sound is silent");
     return std::make_unique<SilentBackend>();
 }
 

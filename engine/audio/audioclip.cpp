@@ -174,15 +174,13 @@ std::string decode_wav(const std::vector<uint8_t>& bytes, int* channels, int* ra
     return {};
 }
 
-std::unique_ptr<AudioClip> AudioClip::decode(const std::string& name, const std::vector<uint8_t>& bytes,
-                                             std::string_view format, std::string* error) {
+Result<std::unique_ptr<AudioClip>> AudioClip::decode(const std::string& name,
+                                                     const std::vector<uint8_t>& bytes,
+                                                     std::string_view format) {
     int channels = 0, rate = 0;
     std::vector<int16_t> samples;
     const std::string err = decode_samples(bytes, format, &channels, &rate, &samples);
-    if (!err.empty()) {
-        if (error) *error = err;
-        return nullptr;
-    }
+    if (!err.empty()) return Status::fail(err);
     return std::make_unique<AudioClip>(name, channels, rate, std::move(samples));
 }
 
@@ -210,8 +208,7 @@ Result<std::unique_ptr<AudioClip>> AssetLoader<AudioClip>::load(const std::files
         // A long clip is only looked at here (headers, declared length): it is decoded as it plays.
         auto encoded = std::make_shared<const std::vector<uint8_t>>(bytes);
         OggStream probe(encoded);
-        std::string why;
-        if (!probe.open(&why)) return Status::fail(label(file) + ": " + why);
+        if (Status opened = probe.open(); !opened) return opened.prefixed(label(file) + ": ");
         if (probe.frames() > kMaxStreamFrames)
             return Status::fail(label(file) + ": OGG file is longer than a clip may be (10 minutes)");
         if (static_cast<double>(probe.frames()) >= AudioClip::kStreamSeconds * probe.rate()) {
@@ -222,12 +219,11 @@ Result<std::unique_ptr<AudioClip>> AssetLoader<AudioClip>::load(const std::files
             return clip;
         }
     }
-    std::string err;
-    auto clip = AudioClip::decode(name, bytes, format, &err);
-    if (!clip) return Status::fail(label(file) + ": " + err);
+    Result<std::unique_ptr<AudioClip>> clip = AudioClip::decode(name, bytes, format);
+    if (!clip) return clip.status().prefixed(label(file) + ": ");
     // Decoded once to know it is sound; decoded again when a backend wants it.
-    clip->set_source(file, format);
-    clip->drop_samples();
+    (*clip)->set_source(file, format);
+    (*clip)->drop_samples();
     return clip;
 }
 

@@ -53,8 +53,9 @@ public:
                                                     std::shared_ptr<const std::vector<uint8_t>> bytes);
 
     // Decodes a WAV or OGG file's bytes (`format` "wav" or "ogg"); the message says what is wrong.
-    static std::unique_ptr<AudioClip> decode(const std::string& name, const std::vector<uint8_t>& bytes,
-                                             std::string_view format, std::string* error);
+    static Result<std::unique_ptr<AudioClip>> decode(const std::string& name,
+                                                     const std::vector<uint8_t>& bytes,
+                                                     std::string_view format);
 
     // The file the clip was decoded from and its format ("wav" or "ogg").
     void set_source(std::filesystem::path file, std::string format);

@@ -61,13 +61,12 @@ OggStream::OggStream(std::shared_ptr<const std::vector<uint8_t>> bytes) : impl_(
 
 OggStream::~OggStream() = default;
 
-bool OggStream::open(std::string* error) {
+Status OggStream::open() {
     auto fail = [&](const std::string& why) {
         failed_ = true;
-        if (error) *error = why;
-        return false;
+        return Status::fail(why);
     };
-    if (impl_->open) return true;
+    if (impl_->open) return Status::ok();
     const ov_callbacks callbacks{read_cb, seek_cb, nullptr, tell_cb};
     if (ov_open_callbacks(&impl_->reader, &impl_->vf, nullptr, 0, callbacks) != 0)
         return fail("not a readable OGG Vorbis file");
@@ -82,7 +81,7 @@ bool OggStream::open(std::string* error) {
     rate_ = static_cast<int>(info->rate);
     const ogg_int64_t total = ov_pcm_total(&impl_->vf, -1);
     frames_ = total > 0 ? static_cast<size_t>(total) : 0;
-    return true;
+    return Status::ok();
 }
 
 size_t OggStream::read(int16_t* out, size_t frames) {

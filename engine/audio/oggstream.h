@@ -5,7 +5,7 @@
 // no call blocks or loops for longer than the piece asked for.
 //
 //   OggStream s(bytes);
-//   if (!s.open(&err)) ...;
+//   if (Status opened = s.open(); !opened) ...;
 //   s.seek(frame);
 //   size_t got = s.read(out, frames);   // 0: the end (or a fault)
 
@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/core/status.h"
 
 namespace engine {
 
@@ -24,8 +26,8 @@ public:
     OggStream(const OggStream&) = delete;
     OggStream& operator=(const OggStream&) = delete;
 
-    // Reads the headers; false, with the reason, when the file is not a usable Vorbis stream.
-    bool open(std::string* error);
+    // Reads the headers; a fault says why the file is not a usable Vorbis stream.
+    Status open();
     int channels() const { return channels_; }
     int rate() const { return rate_; }  // frames per second
     // The length the file declares (frames); 0 when it cannot tell.

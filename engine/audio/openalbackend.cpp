@@ -364,21 +364,20 @@ OpenALBackend::~OpenALBackend() {
     Assets::remove_release_listener<AudioClip>(impl_->release_listener);
 }
 
-std::unique_ptr<OpenALBackend> OpenALBackend::open(std::string* error) {
+Result<std::unique_ptr<OpenALBackend>> OpenALBackend::open() {
     auto impl = std::make_unique<Impl>();
     {
         QuietStderr quiet;
         impl->device = alcOpenDevice(nullptr);
     }
     if (!impl->device) {
-        if (error) *error = "no audio output device could be opened";
-        return nullptr;
+        return Status::fail("no audio output device could be opened");
     }
-    return finish_open(std::move(impl), nullptr, error);
+    return finish_open(std::move(impl), nullptr);
 }
 
-std::unique_ptr<OpenALBackend> OpenALBackend::finish_open(std::unique_ptr<Impl> impl, const int* attrs,
-                                                          std::string* error) {
+Result<std::unique_ptr<OpenALBackend>> OpenALBackend::finish_open(std::unique_ptr<Impl> impl,
+                                                                  const int* attrs) {
     // No effect sends (the game uses no effects): OpenAL sets aside mixing memory for every send of
     // every voice it may mix.
     std::vector<ALCint> with_voices{ALC_MAX_AUXILIARY_SENDS, 0};
@@ -386,18 +385,16 @@ std::unique_ptr<OpenALBackend> OpenALBackend::finish_open(std::unique_ptr<Impl> 
     with_voices.push_back(0);
     impl->context = alcCreateContext(impl->device, with_voices.data());
     if (!impl->context) {
-        if (error) *error = "the audio device refused a context";
-        return nullptr;
+        return Status::fail("the audio device refused a context");
     }
     alcMakeContextCurrent(impl->context);
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     return std::unique_ptr<OpenALBackend>(new OpenALBackend(std::move(impl)));
 }
 
-std::unique_ptr<OpenALBackend> OpenALBackend::open_loopback(int rate, std::string* error) {
+Result<std::unique_ptr<OpenALBackend>> OpenALBackend::open_loopback(int rate) {
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
-        if (error) *error = "OpenAL has no loopback devices (ALC_SOFT_loopback)";
-        return nullptr;
+        return Status::fail("OpenAL has no loopback devices (ALC_SOFT_loopback)");
     }
     auto open_device = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
         alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -408,13 +405,11 @@ std::unique_ptr<OpenALBackend> OpenALBackend::open_loopback(int rate, std::strin
         reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     impl->device = open_device ? open_device(nullptr) : nullptr;
     if (!impl->device || !impl->render_samples) {
-        if (error) *error = "the OpenAL loopback device did not open";
-        return nullptr;
+        return Status::fail("the OpenAL loopback device did not open");
     }
     if (supported && !supported(impl->device, rate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
-        if (error)
-            *error = "the OpenAL loopback device cannot render stereo float at " + std::to_string(rate);
-        return nullptr;
+        return Status::fail("the OpenAL loopback device cannot render stereo float at " +
+                            std::to_string(rate));
     }
     ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
                       ALC_STEREO_SOFT,
@@ -425,7 +420,7 @@ std::unique_ptr<OpenALBackend> OpenALBackend::open_loopback(int rate, std::strin
                       ALC_HRTF_SOFT,
                       ALC_FALSE,
                       0};
-    return finish_open(std::move(impl), attrs, error);
+    return finish_open(std::move(impl), attrs);
 }
 
 void OpenALBackend::render(float* out, int frames) {
@@ -466,11 +461,10 @@ VoiceId OpenALBackend::start(const AudioClip& clip, double offset, const VoicePa
 VoiceId OpenALBackend::start_stream(const AudioClip& clip, double offset, const VoiceParams& params) {
     Stream st;
     st.decoder = std::make_unique<OggStream>(clip.encoded());
-    std::string why;
-    if (!st.decoder->open(&why) || st.decoder->channels() != clip.channels() ||
-        st.decoder->rate() != clip.rate()) {
+    const Status opened = st.decoder->open();
+    if (!opened || st.decoder->channels() != clip.channels() || st.decoder->rate() != clip.rate()) {
         Log::warning("audio: clip '" + clip.name() + "' cannot be streamed" +
-                     (why.empty() ? "" : ": " + why));
+                     (opened ? "" : ": " + opened.message()));
         return 0;
     }
     st.channels = clip.channels();

@@ -10,15 +10,16 @@
 #include <string>
 
 #include "engine/audio/audiobackend.h"
+#include "engine/core/status.h"
 
 namespace engine {
 
 class OpenALBackend final : public AudioBackend {
 public:
-    // The default output device; null, with the reason, when none opens.
-    static std::unique_ptr<OpenALBackend> open(std::string* error);
+    // The default output device, or the reason none opens.
+    static Result<std::unique_ptr<OpenALBackend>> open();
     // A loopback device (no sound card needed) that renders stereo float frames at `rate` on demand.
-    static std::unique_ptr<OpenALBackend> open_loopback(int rate, std::string* error);
+    static Result<std::unique_ptr<OpenALBackend>> open_loopback(int rate);
     ~OpenALBackend() override;
 
     // Loopback devices only: renders `frames` stereo frames into `out` (2 x frames floats, L R L R ...).
@@ -41,8 +42,7 @@ private:
     VoiceId start_stream(const AudioClip& clip, double offset, const VoiceParams& params);
     struct Impl;
     explicit OpenALBackend(std::unique_ptr<Impl> impl);
-    static std::unique_ptr<OpenALBackend> finish_open(std::unique_ptr<Impl> impl, const int* attrs,
-                                                      std::string* error);
+    static Result<std::unique_ptr<OpenALBackend>> finish_open(std::unique_ptr<Impl> impl, const int* attrs);
     std::unique_ptr<Impl> impl_;
 };
 

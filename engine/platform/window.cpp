@@ -83,13 +83,14 @@ std::vector<bool> context_kinds() {
 
 // The program's icon from the package, when there is one.
 void set_icon(SDL_Window* window) {
-    std::string bytes, error;
+    std::string bytes;
     if (!AssetFiles::exists(kIconAsset) || !AssetFiles::read(kIconAsset, &bytes)) return;
-    auto icon = Sprite::decode(kIconAsset, bytes, &error);
+    const Result<std::unique_ptr<Sprite>> icon = Sprite::decode(kIconAsset, bytes);
     if (!icon) return;
+    const Sprite& picture = **icon;
     SDL_Surface* s =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon->pixels().data()), icon->width(),
-                                           icon->height(), 32, icon->width() * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(picture.pixels().data()), picture.width(),
+                                           picture.height(), 32, picture.width() * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return;
     SDL_SetWindowIcon(window, s);
     SDL_FreeSurface(s);

@@ -57,13 +57,12 @@ const std::vector<uint8_t>& Sprite::pixels() const {
     return pixels_;
 }
 
-std::unique_ptr<Sprite> Sprite::decode(std::string name, const std::string& bytes, std::string* error) {
+Result<std::unique_ptr<Sprite>> Sprite::decode(std::string name, const std::string& bytes) {
     int w = 0, h = 0, channels = 0;
     stbi_uc* data = stbi_load_from_memory(bytes_of(bytes), length_of(bytes), &w, &h, &channels, 4);
     if (!data) {
         const char* why = stbi_failure_reason();
-        if (error) *error = name + ": not an image (" + (why ? why : "unknown format") + ")";
-        return nullptr;
+        return Status::fail(name + ": not an image (" + (why ? why : "unknown format") + ")");
     }
     auto s = std::make_unique<Sprite>();
     s->name_ = std::move(name);

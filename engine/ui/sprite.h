@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/assets.h"
+#include "engine/core/status.h"
 
 namespace engine {
 
@@ -25,7 +26,7 @@ public:
 
     // An image from encoded bytes (PNG and the other formats the decoder knows), decoded at once;
     // null, with the reason, when they are no image. For pictures that are not assets (screenshots).
-    static std::unique_ptr<Sprite> decode(std::string name, const std::string& bytes, std::string* error);
+    static Result<std::unique_ptr<Sprite>> decode(std::string name, const std::string& bytes);
 
 private:
     friend struct AssetLoader<Sprite>;

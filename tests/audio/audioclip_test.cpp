@@ -47,10 +47,10 @@ TEST(AudioClipDecode, ReadsEveryWavEncoding) {
                  {"extensible 16", 0xFFFE, 16, 1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string err;
-        auto clip = AudioClip::decode("t", nstest::wav_bytes(c.format, c.bits, c.channels, 22050, values),
-                                      "wav", &err);
-        ASSERT_TRUE(clip) << err;
+        auto clip_decoded =
+            AudioClip::decode("t", nstest::wav_bytes(c.format, c.bits, c.channels, 22050, values), "wav");
+        ASSERT_TRUE(clip_decoded) << clip_decoded.message();
+        const auto& clip = *clip_decoded;
         EXPECT_EQ(clip->channels(), c.channels);
         EXPECT_EQ(clip->rate(), 22050);
         ASSERT_EQ(clip->samples().size(), values.size());
@@ -82,26 +82,26 @@ TEST(AudioClipDecode, RejectsWhatItCannotPlay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string err;
-        EXPECT_FALSE(AudioClip::decode("t", c.bytes, c.format, &err));
-        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        const auto decoded = AudioClip::decode("t", c.bytes, c.format);
+        EXPECT_FALSE(decoded);
+        EXPECT_NE(decoded.message().find(c.message), std::string::npos) << decoded.message();
     }
 }
 
 TEST(AudioClipDecode, TruncatedDataKeepsTheWholeFramesItHas) {
     auto bytes = nstest::wav_bytes(1, 16, 2, 8000, std::vector<double>(100, 0.5));
     bytes.resize(bytes.size() - 3);  // one frame and a half missing
-    std::string err;
-    auto clip = AudioClip::decode("t", bytes, "wav", &err);
-    ASSERT_TRUE(clip) << err;
+    auto clip_decoded = AudioClip::decode("t", bytes, "wav");
+    ASSERT_TRUE(clip_decoded) << clip_decoded.message();
+    const auto& clip = *clip_decoded;
     EXPECT_EQ(clip->frames(), 49u);
 }
 
 TEST(AudioClipDecode, ReadsOggVorbis) {
     // 0.3 s of stereo at 8000 frames per second: 440 Hz on the left, 660 Hz on the right.
-    std::string err;
-    auto clip = AudioClip::decode("tone", tone_ogg(), "ogg", &err);
-    ASSERT_TRUE(clip) << err;
+    auto clip_decoded = AudioClip::decode("tone", tone_ogg(), "ogg");
+    ASSERT_TRUE(clip_decoded) << clip_decoded.message();
+    const auto& clip = *clip_decoded;
     EXPECT_EQ(clip->channels(), 2);
     EXPECT_EQ(clip->rate(), 8000);
     EXPECT_NEAR(clip->length(), 0.3f, 0.002f);
@@ -144,9 +144,9 @@ TEST_F(AudioAssets, LongOggClipsStreamWithTheirExactLength) {
     const AudioClip* clip = *found;
     EXPECT_TRUE(clip->streamed());
     EXPECT_EQ(clip->frames(), six_seconds.size());
-    std::string err;
-    auto whole = AudioClip::decode("whole", long_ogg, "ogg", &err);
-    ASSERT_TRUE(whole) << err;
+    auto whole_decoded = AudioClip::decode("whole", long_ogg, "ogg");
+    ASSERT_TRUE(whole_decoded) << whole_decoded.message();
+    const auto& whole = *whole_decoded;
     EXPECT_EQ(whole->frames(), clip->frames());
     EXPECT_EQ(clip->samples().size(), six_seconds.size());  // still decodable whole on request
 
@@ -303,17 +303,15 @@ TEST(AudioClipDecode, DamagedOggFilesEndInAnErrorOrAClip) {
     cases.push_back({"an absurd sample rate", huge_rate, true});
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string err;
-        auto clip = AudioClip::decode("t", c.bytes, "ogg", &err);
+        const auto decoded = AudioClip::decode("t", c.bytes, "ogg");
         if (c.must_fail) {
-            EXPECT_FALSE(clip);
+            EXPECT_FALSE(decoded);
         }
-        if (clip) {
-            EXPECT_TRUE(err.empty());
-            EXPECT_LE(clip->channels(), 2);
-            EXPECT_LE(clip->frames(), good.size() * 1000);
+        if (decoded) {
+            EXPECT_LE((*decoded)->channels(), 2);
+            EXPECT_LE((*decoded)->frames(), good.size() * 1000);
         } else {
-            EXPECT_FALSE(err.empty());
+            EXPECT_FALSE(decoded.message().empty());
         }
     }
 }

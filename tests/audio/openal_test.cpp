@@ -52,9 +52,9 @@ class OpenALLoopback : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Log::set_stderr_enabled(false);
-        std::string err;
-        al_ = OpenALBackend::open_loopback(kRate, &err);
-        ASSERT_TRUE(al_) << err;
+        auto opened = OpenALBackend::open_loopback(kRate);
+        ASSERT_TRUE(opened) << opened.message();
+        al_ = std::move(opened).value();
         al_->set_listener({0, 0, 0}, engine::math::identity(), 1.0f);
         tone_ = sine(441, 2.0);
     }
@@ -325,9 +325,9 @@ class OpenALSystem : public nstest::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        std::string err;
-        auto al = OpenALBackend::open_loopback(kRate, &err);
-        ASSERT_TRUE(al) << err;
+        auto opened = OpenALBackend::open_loopback(kRate);
+        ASSERT_TRUE(opened) << opened.message();
+        std::unique_ptr<OpenALBackend> al = std::move(opened).value();
         al_ = al.get();
         engine_->add_system(std::make_unique<engine::AudioSystem>(std::move(al)));
         tone_ = sine(441, 2.0);

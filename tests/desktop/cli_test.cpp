@@ -19,9 +19,9 @@ const std::vector<std::string> kOffscreen = {"SDL_VIDEODRIVER=offscreen", "SDL_A
 
 // Mean and spread of a PNG's brightness (0..255); false when it cannot be read.
 bool png_stats(const fs::path& file, int* width, float* mean, float* spread) {
-    std::string error;
-    auto sprite = engine::Sprite::decode("shot", nstest::read_file(file), &error);
-    if (!sprite) return false;
+    auto decoded = engine::Sprite::decode("shot", nstest::read_file(file));
+    if (!decoded) return false;
+    const auto& sprite = *decoded;
     const auto& px = sprite->pixels();
     double sum = 0, squares = 0;
     const size_t n = px.size() / 4;

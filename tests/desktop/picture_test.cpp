@@ -333,9 +333,9 @@ TEST_F(Pictures, ScreenshotsAreThePictureOfTheLastFrame) {
     nstest::TempDir dir;
     const auto file = dir.path() / "shot.png";
     ASSERT_TRUE(renderer_->write_screenshot(file).is_ok());
-    std::string error;
-    auto sprite = engine::Sprite::decode("shot", nstest::read_file(file), &error);
-    ASSERT_NE(sprite, nullptr) << error;
+    auto decoded = engine::Sprite::decode("shot", nstest::read_file(file));
+    ASSERT_TRUE(decoded) << decoded.message();
+    const auto& sprite = *decoded;
     ASSERT_EQ(sprite->width(), p.width);
     ASSERT_EQ(sprite->height(), p.height);
     const auto& px = sprite->pixels();

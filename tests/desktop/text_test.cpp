@@ -18,9 +18,9 @@ using engine::UiRect;
 class Text : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        font_ = FontAtlas::load("fonts/DejaVuSans.ttf", &error);
-        ASSERT_NE(font_, nullptr) << error;
+        auto loaded = FontAtlas::load("fonts/DejaVuSans.ttf");
+        ASSERT_TRUE(loaded) << loaded.message();
+        font_ = std::move(loaded).value();
     }
     struct Box {
         float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
@@ -184,11 +184,12 @@ TEST(TextFont, MissingAndBrokenFontFilesAreReported) {
     nstest::TempDir dir;
     dir.write("bad.ttf", "not a font at all");
     engine::Assets::set_root(dir.path());
-    std::string error;
-    EXPECT_EQ(FontAtlas::load("none.ttf", &error), nullptr);
-    EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
-    EXPECT_EQ(FontAtlas::load("bad.ttf", &error), nullptr);
-    EXPECT_NE(error.find("not a TrueType font"), std::string::npos) << error;
+    const auto none = FontAtlas::load("none.ttf");
+    EXPECT_FALSE(none);
+    EXPECT_NE(none.message().find("cannot be read"), std::string::npos) << none.message();
+    const auto bad = FontAtlas::load("bad.ttf");
+    EXPECT_FALSE(bad);
+    EXPECT_NE(bad.message().find("not a TrueType font"), std::string::npos) << bad.message();
     engine::Assets::set_root(std::filesystem::path(NS_SOURCE_DIR) / "assets");
 }
 

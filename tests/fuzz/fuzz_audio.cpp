@@ -12,7 +12,7 @@ namespace {
 
 void stream(std::vector<uint8_t> bytes, uint8_t how) {
     engine::OggStream s(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)));
-    if (!s.open(nullptr)) return;
+    if (!s.open()) return;
     std::vector<int16_t> piece(4096 * 2);
     // Bounded: a tiny file may still claim, or decode to, a great deal of sound.
     size_t total = 0;
@@ -34,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         stream(std::move(bytes), data[0]);
         return 0;
     }
-    std::string err;
-    (void)engine::AudioClip::decode("fuzz", bytes, (data[0] & 1) ? "ogg" : "wav", &err);
+    (void)engine::AudioClip::decode("fuzz", bytes, (data[0] & 1) ? "ogg" : "wav");
     return 0;
 }

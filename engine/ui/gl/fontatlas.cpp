@@ -53,20 +53,15 @@ struct FontAtlas::Impl {
 FontAtlas::FontAtlas(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 FontAtlas::~FontAtlas() = default;
 
-std::unique_ptr<FontAtlas> FontAtlas::load(const std::string& asset, std::string* error) {
+Result<std::unique_ptr<FontAtlas>> FontAtlas::load(const std::string& asset) {
     auto impl = std::make_unique<Impl>();
     Result<std::unique_ptr<MappedFile>> mapped = AssetFiles::map(asset);
-    if (!mapped) {
-        if (error) *error = mapped.message();
-        return nullptr;
-    }
+    if (!mapped) return mapped.status();
     impl->ttf = std::move(mapped).value();
     const unsigned char* ttf = impl->ttf->data();
     const int offset = impl->ttf->size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(ttf, 0);
-    if (offset < 0 || !stbtt_InitFont(&impl->info, ttf, offset)) {
-        if (error) *error = AssetFiles::label(asset) + ": not a TrueType font";
-        return nullptr;
-    }
+    if (offset < 0 || !stbtt_InitFont(&impl->info, ttf, offset))
+        return Status::fail(AssetFiles::label(asset) + ": not a TrueType font");
     return std::unique_ptr<FontAtlas>(new FontAtlas(std::move(impl)));
 }
 

@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/status.h"
 #include "engine/ui/recttransform.h"
 #include "engine/ui/text.h"
 
@@ -59,7 +60,7 @@ public:
 
     ~FontAtlas();
     // Reads a .ttf file; null, with the reason, when it is missing or not a font.
-    static std::unique_ptr<FontAtlas> load(const std::string& asset, std::string* error);
+    static Result<std::unique_ptr<FontAtlas>> load(const std::string& asset);
 
     // The face of a size (rounded, kept within kMinPixels..kMaxPixels).
     const Face& face(float pixels);

@@ -52,11 +52,11 @@ void GlUiRenderer::release() {
 FontAtlas* GlUiRenderer::font(bool bold) {
     const int i = bold ? 1 : 0;
     if (!fonts_[i] && !font_failed_[i]) {
-        std::string error;
-        fonts_[i] = FontAtlas::load(kFontFiles[i], &error);
+        Result<std::unique_ptr<FontAtlas>> loaded = FontAtlas::load(kFontFiles[i]);
+        if (loaded) fonts_[i] = std::move(loaded).value();
         if (!fonts_[i]) {
             font_failed_[i] = true;
-            Log::error("interface font: " + error +
+            Log::error("interface font: " + loaded.message() +
                        (bold ? " (bold texts use the regular face)" : " (no texts)"));
         }
     }
