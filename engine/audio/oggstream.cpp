@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/audio/oggmemoryreader.h"
+
 namespace engine {
 
 namespace {
@@ -12,42 +14,11 @@ namespace {
 // Gaps in a row a read may skip before it gives up on the file.
 constexpr int kMaxHoles = 64;
 
-struct Reader {
-    std::shared_ptr<const std::vector<uint8_t>> bytes;
-    size_t at = 0;
-};
-
-size_t read_cb(void* out, size_t size, size_t count, void* source) {
-    auto* r = static_cast<Reader*>(source);
-    if (size == 0) return 0;
-    const size_t n = std::min(count, (r->bytes->size() - r->at) / size);
-    if (n > 0) std::memcpy(out, r->bytes->data() + r->at, n * size);
-    r->at += n * size;
-    return n;
-}
-
-int seek_cb(void* source, ogg_int64_t offset, int whence) {
-    auto* r = static_cast<Reader*>(source);
-    const auto size = static_cast<ogg_int64_t>(r->bytes->size());
-    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
-    if (offset > size || offset < -size) return -1;
-    const ogg_int64_t base = whence == SEEK_SET   ? 0
-                             : whence == SEEK_CUR ? static_cast<ogg_int64_t>(r->at)
-                                                  : size;
-    const ogg_int64_t to = base + offset;
-    if (to < 0 || to > size) return -1;
-    r->at = static_cast<size_t>(to);
-    return 0;
-}
-
-long tell_cb(void* source) {
-    return static_cast<long>(static_cast<Reader*>(source)->at);
-}
-
 }  // namespace
 
 struct OggStream::Impl {
-    Reader reader;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    OggMemoryReader reader;
     OggVorbis_File vf{};
     bool open = false;
     ~Impl() {
@@ -56,7 +27,8 @@ struct OggStream::Impl {
 };
 
 OggStream::OggStream(std::shared_ptr<const std::vector<uint8_t>> bytes) : impl_(std::make_unique<Impl>()) {
-    impl_->reader.bytes = bytes ? std::move(bytes) : std::make_shared<const std::vector<uint8_t>>();
+    impl_->bytes = bytes ? std::move(bytes) : std::make_shared<const std::vector<uint8_t>>();
+    impl_->reader = OggMemoryReader{impl_->bytes->data(), impl_->bytes->size()};
 }
 
 OggStream::~OggStream() = default;
@@ -67,7 +39,7 @@ Status OggStream::open() {
         return Status::fail(why);
     };
     if (impl_->open) return Status::ok();
-    const ov_callbacks callbacks{read_cb, seek_cb, nullptr, tell_cb};
+    const ov_callbacks callbacks = OggMemoryReader::callbacks();
     if (ov_open_callbacks(&impl_->reader, &impl_->vf, nullptr, 0, callbacks) != 0)
         return fail("not a readable OGG Vorbis file");
     impl_->open = true;

@@ -209,8 +209,12 @@ struct OpenALBackend::Impl {
         ALuint s = 0;
         alGetError();
         alGenSources(1, &s);
-        if (alGetError() != AL_NO_ERROR) return 0;
-        return s;
+        if (alGetError() == AL_NO_ERROR) return s;
+        if (!warned_full) {
+            warned_full = true;
+            Log::warning("audio: every OpenAL voice is in use; further sounds are silent until one ends");
+        }
+        return 0;
     }
 
     void apply(ALuint src, const VoiceParams& p) {
@@ -441,13 +445,7 @@ VoiceId OpenALBackend::start(const AudioClip& clip, double offset, const VoicePa
     ALuint buf = impl_->buffer_for(clip);
     if (!buf) return 0;
     ALuint src = impl_->acquire();
-    if (!src) {
-        if (!impl_->warned_full) {
-            impl_->warned_full = true;
-            Log::warning("audio: every OpenAL voice is in use; further sounds are silent until one ends");
-        }
-        return 0;
-    }
+    if (!src) return 0;
     alSourcei(src, AL_BUFFER, static_cast<ALint>(buf));
     impl_->apply(src, params);
     alSourcef(src, AL_SEC_OFFSET, static_cast<ALfloat>(offset));
@@ -472,13 +470,7 @@ VoiceId OpenALBackend::start_stream(const AudioClip& clip, double offset, const 
     st.rate = clip.rate();
     st.frames = clip.frames();
     ALuint src = impl_->acquire();
-    if (!src) {
-        if (!impl_->warned_full) {
-            impl_->warned_full = true;
-            Log::warning("audio: every OpenAL voice is in use; further sounds are silent until one ends");
-        }
-        return 0;
-    }
+    if (!src) return 0;
     alGetError();
     alGenBuffers(kStreamBuffers, st.buffers);
     if (alGetError() != AL_NO_ERROR) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/audio/audioclip.h"
+#include "engine/audio/oggmemoryreader.h"
 
 namespace engine {
 
@@ -15,36 +16,6 @@ namespace {
 
 // Ten minutes of 48 kHz stereo: longer than any clip the game plays.
 constexpr size_t kMaxSamples = size_t{48000} * 2 * 600;
-
-struct Reader {
-    const std::vector<uint8_t>* bytes;
-    size_t at = 0;
-};
-
-size_t read_cb(void* out, size_t size, size_t count, void* source) {
-    auto* r = static_cast<Reader*>(source);
-    if (size == 0) return 0;
-    size_t n = std::min(count, (r->bytes->size() - r->at) / size);
-    if (n > 0) std::memcpy(out, r->bytes->data() + r->at, n * size);
-    r->at += n * size;
-    return n;
-}
-
-int seek_cb(void* source, ogg_int64_t offset, int whence) {
-    auto* r = static_cast<Reader*>(source);
-    const auto size = static_cast<ogg_int64_t>(r->bytes->size());
-    ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(r->at) : size;
-    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
-    if (offset > size || offset < -size) return -1;
-    ogg_int64_t to = base + offset;
-    if (to < 0 || to > size) return -1;
-    r->at = static_cast<size_t>(to);
-    return 0;
-}
-
-long tell_cb(void* source) {
-    return static_cast<long>(static_cast<Reader*>(source)->at);
-}
 
 struct File {
     OggVorbis_File vf;
@@ -58,8 +29,8 @@ struct File {
 
 std::string decode_ogg(const std::vector<uint8_t>& bytes, int* channels, int* rate,
                        std::vector<int16_t>* samples) {
-    Reader reader{&bytes};
-    const ov_callbacks callbacks{read_cb, seek_cb, nullptr, tell_cb};
+    OggMemoryReader reader{bytes.data(), bytes.size()};
+    const ov_callbacks callbacks = OggMemoryReader::callbacks();
     File f;
     if (ov_open_callbacks(&reader, &f.vf, nullptr, 0, callbacks) != 0)
         return "not a readable OGG Vorbis file";
