@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/assets.h"
 #include "engine/core/jsonfile.h"
@@ -76,15 +77,26 @@ TEST_F(AssetSource, TheArchiveHoldsWhatTheFolderHolds) {
               templates.end());
     for (const auto& t : templates) EXPECT_EQ(t.substr(t.size() - 5), ".json") << t;
 
+    // The package leaves out only the walking routes (the tests read them from the source tree) and
+    // the fonts' subsetting script: the game reads neither.
+    std::vector<std::string> shipped;
+    for (const auto& f : everything)
+        if (f.rfind("demo/walk-seed", 0) != 0 && f != "fonts/subset.sh") shipped.push_back(f);
+    EXPECT_LT(shipped.size(), everything.size());
+
     ASSERT_TRUE(AssetFiles::mount(kPackage));
     EXPECT_TRUE(AssetFiles::archive());
     EXPECT_EQ(AssetFiles::list("scenes", ".json"), scenes);
     EXPECT_EQ(AssetFiles::list("templates", ".json"), templates);
-    EXPECT_EQ(AssetFiles::list(""), everything);
+    EXPECT_EQ(AssetFiles::list(""), shipped);
     std::string packed_menu, packed_icon;
     ASSERT_TRUE(AssetFiles::read("scenes/MainMenu.json", &packed_menu));
     ASSERT_TRUE(AssetFiles::read("icons/nightshore.png", &packed_icon));
-    EXPECT_EQ(packed_menu, menu);
+    // JSON is packed without its indentation, on the same lines; other files as they are.
+    EXPECT_LT(packed_menu.size(), menu.size());
+    EXPECT_EQ(nlohmann::json::parse(packed_menu), nlohmann::json::parse(menu));
+    EXPECT_EQ(std::count(packed_menu.begin(), packed_menu.end(), '\n'),
+              std::count(menu.begin(), menu.end(), '\n'));
     EXPECT_EQ(packed_icon, icon);
     auto font = AssetFiles::map("fonts/DejaVuSans.ttf");
     ASSERT_TRUE(font) << font.message();
