@@ -85,7 +85,7 @@ print(f"{'':16}{'ours':>14}{'peer':>14}   per round (ours / peer)")
 for k in ["play_s_per_s"] + keys:
     rounds_txt = "  ".join(f"{o[k]:.6g}/{p[k]:.6g}" for o, p in zip(ours, peer))
     print(f"{k:16}{med(ours, k):>14.6g}{med(peer, k):>14.6g}   {rounds_txt}")
-print("single path queries on the same polygons (length ours / peer):")
+print("one path query from the agent's start (ours on its tiled mesh, peer on the same bake in one tile):")
 for line in open(f"{tmp}/peer-1.txt"):
     if line.startswith("peer_path"):
         print("  " + line.split(" ", 1)[1].strip())
