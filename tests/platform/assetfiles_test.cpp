@@ -12,6 +12,7 @@
 #include "engine/core/jsonfile.h"
 #include "engine/core/scene.h"
 #include "engine/platform/assetfiles.h"
+#include "engine/ui/sprite.h"
 #include "support/enginefixture.h"
 
 namespace {
@@ -92,12 +93,30 @@ TEST_F(AssetSource, TheArchiveHoldsWhatTheFolderHolds) {
     std::string packed_menu, packed_icon;
     ASSERT_TRUE(AssetFiles::read("scenes/MainMenu.json", &packed_menu));
     ASSERT_TRUE(AssetFiles::read("icons/nightshore.png", &packed_icon));
-    // JSON is packed without its indentation, on the same lines; other files as they are.
+    // JSON is packed without its indentation, on the same lines; fonts and sounds as they are.
     EXPECT_LT(packed_menu.size(), menu.size());
     EXPECT_EQ(nlohmann::json::parse(packed_menu), nlohmann::json::parse(menu));
     EXPECT_EQ(std::count(packed_menu.begin(), packed_menu.end(), '\n'),
               std::count(menu.begin(), menu.end(), '\n'));
-    EXPECT_EQ(packed_icon, icon);
+    // Pictures are recompressed: every one decodes to the same pixels, in fewer bytes all told.
+    EXPECT_LT(packed_icon.size(), icon.size());
+    size_t png_bytes = 0, packed_png_bytes = 0;
+    for (const auto& f : shipped) {
+        if (f.size() < 4 || f.substr(f.size() - 4) != ".png") continue;
+        std::string packed;
+        ASSERT_TRUE(AssetFiles::read(f, &packed)) << f;
+        const std::string source = nstest::read_file(kSourceAssets / f);
+        auto a = engine::Sprite::decode(f, source);
+        auto b = engine::Sprite::decode(f, packed);
+        ASSERT_TRUE(a) << a.message();
+        ASSERT_TRUE(b) << b.message();
+        EXPECT_EQ((*b)->width(), (*a)->width()) << f;
+        EXPECT_EQ((*b)->height(), (*a)->height()) << f;
+        EXPECT_TRUE((*b)->pixels() == (*a)->pixels()) << f << ": the packed picture's pixels differ";
+        png_bytes += source.size();
+        packed_png_bytes += packed.size();
+    }
+    EXPECT_LT(packed_png_bytes, png_bytes);
     auto font = AssetFiles::map("fonts/DejaVuSans.ttf");
     ASSERT_TRUE(font) << font.message();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>((*font)->data()), (*font)->size()),
