@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "engine/core/core.h"
 #include "engine/nav/navimpl.h"
@@ -25,15 +27,76 @@ constexpr float kReplanDistance = 1.0f;
 constexpr double kReplanSeconds = 0.5;
 }  // namespace
 
+namespace {
+bool same_bits(const float* a, const float* b) {
+    return std::memcmp(a, b, 3 * sizeof(float)) == 0;
+}
+}  // namespace
+
 struct NavMeshAgent::Nav {
     Nav() { corridor.init(kMaxPath); }
+    // The point of the mesh nearest to a destination; the last answer is kept, as most destinations
+    // (waypoints) stay put from frame to frame.
+    bool nearest_destination(const NavMeshSystem::Impl& im, Vec3 target, dtPolyRef* ref, Vec3* at);
+    // True when the corridor (position, target, path) and the mesh are as they were at the last call,
+    // so the corners found then still hold; otherwise remembers the corridor as it is now.
+    bool corridor_unchanged(bool has_path);
+
     dtPathCorridor corridor;
     uint64_t generation = ~0ull;
     bool placed = false;
     Vec3 planned_target{0.0f};
     double planned_at = -1e9;
     Vec3 placed_object{1e30f};  // where the agent last put its object
+
+    struct Lookup {
+        bool valid = false;
+        uint64_t generation = 0;
+        Vec3 asked{0.0f};
+        bool found = false;
+        dtPolyRef ref = 0;
+        Vec3 point{0.0f};
+    } lookup;
+    struct CornersFor {
+        bool valid = false;
+        bool has_path = false;
+        uint64_t generation = 0;
+        float pos[3] = {0, 0, 0};
+        float target[3] = {0, 0, 0};
+        std::vector<dtPolyRef> path;
+    } corners_for;
 };
+
+bool NavMeshAgent::Nav::nearest_destination(const NavMeshSystem::Impl& im, Vec3 target, dtPolyRef* ref,
+                                            Vec3* at) {
+    if (!lookup.valid || lookup.generation != im.generation || !same_bits(vp(lookup.asked), vp(target))) {
+        lookup.valid = true;
+        lookup.generation = im.generation;
+        lookup.asked = target;
+        lookup.found = im.nearest(target, kExtents, &lookup.ref, &lookup.point);
+    }
+    if (!lookup.found) return false;
+    *ref = lookup.ref;
+    *at = lookup.point;
+    return true;
+}
+
+bool NavMeshAgent::Nav::corridor_unchanged(bool has_path) {
+    CornersFor& k = corners_for;
+    const dtPolyRef* path = corridor.getPath();
+    const size_t n = static_cast<size_t>(corridor.getPathCount());
+    if (k.valid && k.has_path == has_path && k.generation == generation &&
+        same_bits(k.pos, corridor.getPos()) && same_bits(k.target, corridor.getTarget()) &&
+        k.path.size() == n && std::equal(path, path + n, k.path.begin()))
+        return true;
+    k.valid = true;
+    k.has_path = has_path;
+    k.generation = generation;
+    std::memcpy(k.pos, corridor.getPos(), sizeof k.pos);
+    std::memcpy(k.target, corridor.getTarget(), sizeof k.target);
+    k.path.assign(path, path + n);
+    return false;
+}
 
 NavMeshAgent::NavMeshAgent() : nav_(std::make_unique<Nav>()) {}
 NavMeshAgent::~NavMeshAgent() = default;
@@ -84,7 +147,7 @@ bool NavMeshAgent::plan() {
     has_path_ = false;
     dtPolyRef end;
     Vec3 end_pt;
-    if (!im.nearest(destination_, kExtents, &end, &end_pt)) {
+    if (!nav_->nearest_destination(im, destination_, &end, &end_pt)) {
         refresh_corners();
         return false;
     }
@@ -110,6 +173,8 @@ bool NavMeshAgent::plan() {
 void NavMeshAgent::refresh_corners() {
     dtPathCorridor& c = nav_->corridor;
     position_ = Vec3(c.getPos()[0], c.getPos()[1], c.getPos()[2]);
+    // The corners depend on the corridor and the mesh only: unchanged, the last ones still hold.
+    if (nav_->corridor_unchanged(has_path_)) return;
     steering_target_ = position_;
     remaining_ = 0;
     final_corner_ = true;
@@ -144,7 +209,7 @@ bool NavMeshAgent::set_destination(Vec3 target) {
         NavMeshSystem::Impl& im = system_->impl();
         dtPolyRef end;
         Vec3 end_pt;
-        if (!im.nearest(target, kExtents, &end, &end_pt)) return false;
+        if (!nav_->nearest_destination(im, target, &end, &end_pt)) return false;
         nav_->corridor.moveTargetPosition(vp(end_pt), im.query, &im.filter);
         refresh_corners();
         return true;
