@@ -20,6 +20,9 @@ using math::Vec3;
 namespace {
 constexpr int kMaxPath = 256;
 constexpr int kMaxCorners = 16;
+// Steering needs the next corner and whether it ends the path: two corners tell both. Detour's list
+// starts with the agent's own position, which the corridor drops, so one more is asked for.
+constexpr int kSteerCorners = 3;
 const Vec3 kExtents(2.0f, 4.0f, 2.0f);  // how far off the mesh an agent or destination may be
 // A destination that moves less than this since the last full plan slides the path's end along
 // the mesh instead of planning again, for at most kReplanSeconds.
@@ -107,6 +110,7 @@ void NavMeshAgent::on_enable() {
 }
 
 void NavMeshAgent::on_disable() {
+    remaining_distance();  // measured while the mesh is at hand
     if (system_) system_->remove_agent(*this);
     system_ = nullptr;
     nav_->placed = false;
@@ -170,6 +174,18 @@ bool NavMeshAgent::plan() {
     return true;
 }
 
+namespace {
+// The length of the path through `n` corners from `from`, added up in path order.
+float corner_length(Vec3 from, const Vec3* corners, int n) {
+    float length = 0;
+    for (int i = 0; i < n; ++i) {
+        length += glm::length(corners[i] - from);
+        from = corners[i];
+    }
+    return length;
+}
+}  // namespace
+
 void NavMeshAgent::refresh_corners() {
     dtPathCorridor& c = nav_->corridor;
     position_ = Vec3(c.getPos()[0], c.getPos()[1], c.getPos()[2]);
@@ -177,24 +193,54 @@ void NavMeshAgent::refresh_corners() {
     if (nav_->corridor_unchanged(has_path_)) return;
     steering_target_ = position_;
     remaining_ = 0;
+    remaining_known_ = true;
     final_corner_ = true;
     if (!has_path_) return;
+    // The whole length is worked out only when someone asks for it.
+    NavMeshSystem::Impl& im = system_->impl();
+    Vec3 corners[kSteerCorners];
+    unsigned char flags[kSteerCorners];
+    dtPolyRef polys[kSteerCorners];
+    int n = c.findCorners(&corners[0].x, flags, polys, kSteerCorners, im.query, &im.filter);
+    const bool ends = n > 0 && (flags[n - 1] & DT_STRAIGHTPATH_END);
+    if (n == 0) {
+        // Every corner found lay on the agent and was dropped: the full list decides.
+        full_corners();
+        return;
+    }
+    remaining_ = corner_length(position_, corners, n);
+    remaining_known_ = ends;
+    steering_target_ = corners[0];
+    final_corner_ = n == 1 && ends;
+}
+
+void NavMeshAgent::full_corners() const {
+    const dtPathCorridor& c = nav_->corridor;
     NavMeshSystem::Impl& im = system_->impl();
     Vec3 corners[kMaxCorners];
     unsigned char flags[kMaxCorners];
     dtPolyRef polys[kMaxCorners];
-    int n = c.findCorners(&corners[0].x, flags, polys, kMaxCorners, im.query, &im.filter);
-    Vec3 prev = position_;
-    for (int i = 0; i < n; ++i) {
-        remaining_ += glm::length(corners[i] - prev);
-        prev = corners[i];
-    }
+    int n = nav_->corridor.findCorners(&corners[0].x, flags, polys, kMaxCorners, im.query, &im.filter);
+    remaining_ = corner_length(position_, corners, n);
     if (n == kMaxCorners)
-        remaining_ += glm::length(Vec3(c.getTarget()[0], c.getTarget()[1], c.getTarget()[2]) - prev);
+        remaining_ +=
+            glm::length(Vec3(c.getTarget()[0], c.getTarget()[1], c.getTarget()[2]) - corners[n - 1]);
+    remaining_known_ = true;
     if (n > 0) {
         steering_target_ = corners[0];
         final_corner_ = n == 1 && (flags[0] & DT_STRAIGHTPATH_END);
     }
+}
+
+float NavMeshAgent::remaining_distance() const {
+    // Only a corridor on the mesh it was planned on can be measured; a stale one keeps its last figure.
+    if (!remaining_known_ && is_on_nav_mesh()) full_corners();
+    return remaining_;
+}
+
+bool NavMeshAgent::remaining_exceeds(float distance) const {
+    // The corners found so far are a part of the path: longer than `distance`, so is the whole.
+    return remaining_ > distance || remaining_distance() > distance;
 }
 
 bool NavMeshAgent::set_destination(Vec3 target) {
@@ -264,7 +310,7 @@ void NavMeshAgent::tick(float dt) {
     refresh_corners();
 
     desired_ = Vec3(0.0f);
-    if (has_path_ && !stopped_ && remaining_ > std::max(stopping_distance, 1e-3f)) {
+    if (has_path_ && !stopped_ && remaining_exceeds(std::max(stopping_distance, 1e-3f))) {
         Vec3 to = steering_target_ - position_;
         to.y = 0;
         float spd = speed;
@@ -282,7 +328,10 @@ void NavMeshAgent::tick(float dt) {
     if (update_position && dt > 0) {
         Vec3 step = velocity_ * dt;
         float len = glm::length(step);
-        if (has_path_ && len > remaining_ && len > 0) step *= remaining_ / len;
+        if (has_path_ && len > 0 && !remaining_exceeds(len)) {
+            const float remaining = remaining_distance();
+            if (len > remaining) step *= remaining / len;
+        }
         if (glm::length(step) > 0) {
             Vec3 np = position_ + step;
             c.movePosition(vp(np), im.query, &im.filter);
