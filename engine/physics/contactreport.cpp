@@ -117,6 +117,23 @@ void sort_unique(std::vector<Pair>& pairs) {
                 pairs.end());
 }
 
+// What was kept for manifold `m`, at index i of the dispatcher's list, if it is still for the same
+// two objects. The entry found at each index is remembered, since the list changes seldom while
+// things rest (a slot that no longer matches is looked up again).
+KeptManifold* kept_for(PhysicsWorld::Impl& im, int i, const btPersistentManifold* m) {
+    const size_t at = static_cast<size_t>(i);
+    if (at >= im.kept_slots.size()) im.kept_slots.resize(at + 1);
+    detail::KeptSlot& slot = im.kept_slots[at];
+    KeptManifold* k = slot.manifold == m ? slot.kept : nullptr;
+    if (!k) {
+        auto it = im.kept_manifolds.find(m);
+        if (it == im.kept_manifolds.end()) return nullptr;
+        k = &it->second;
+        slot = {m, k};
+    }
+    return k->body0 == m->getBody0() && k->body1 == m->getBody1() ? k : nullptr;
+}
+
 // This step's touches in pair order, from the manifolds the step worked on. The manifolds it left
 // alone are taken from what was noted when they fell asleep; when that set changes, its pairs are
 // gathered again: the solid ones into `resting_pairs` (no report ever comes of them while they rest)
@@ -131,10 +148,8 @@ bool collect_touches(PhysicsWorld::Impl& im, std::vector<Touch>& touches, std::v
         btPersistentManifold* m = im.dispatcher.getManifoldByIndexInternal(i);
         const bool asleep = stayed_asleep(m->getBody0()) && stayed_asleep(m->getBody1());
         if (asleep) {
-            auto it = im.kept_manifolds.find(m);
-            if (it != im.kept_manifolds.end() && it->second.body0 == m->getBody0() &&
-                it->second.body1 == m->getBody1()) {
-                it->second.pass = pass;
+            if (KeptManifold* k = kept_for(im, i, m)) {
+                k->pass = pass;
                 ++used;
                 continue;
             }
@@ -143,6 +158,7 @@ bool collect_touches(PhysicsWorld::Impl& im, std::vector<Touch>& touches, std::v
         touches_of(im, *m, touches);
         if (!asleep) continue;
         KeptManifold& k = im.kept_manifolds[m];
+        if (static_cast<size_t>(i) < im.kept_slots.size()) im.kept_slots[i] = {m, &k};
         k.body0 = m->getBody0();
         k.body1 = m->getBody1();
         k.pass = pass;
@@ -155,6 +171,7 @@ bool collect_touches(PhysicsWorld::Impl& im, std::vector<Touch>& touches, std::v
     // Forget the manifolds that woke up or went.
     if (used != im.kept_manifolds.size()) {
         std::erase_if(im.kept_manifolds, [pass](const auto& e) { return e.second.pass != pass; });
+        im.kept_slots.clear();
         changed = true;
     }
     std::stable_sort(touches.begin(), touches.end(),

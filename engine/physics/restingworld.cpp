@@ -58,7 +58,8 @@ void RestingWorld::rebuild_awake() {
 }
 
 void RestingWorld::applyGravity() {
-    take_woken();  // by the game since the last step
+    if (!taken_) take_woken();  // by the game since the last step
+    taken_ = false;
     btDiscreteDynamicsWorld::applyGravity();
 }
 

@@ -30,6 +30,11 @@ public:
 
     // Moves the resting bodies that were woken since back into the awake list.
     void take_woken();
+    // take_woken, right before stepSimulation (which then need not look again).
+    void begin_step() {
+        take_woken();
+        taken_ = true;
+    }
     // The bodies that may be awake, in the full list's order.
     const btAlignedObjectArray<btRigidBody*>& awake() const { return m_nonStaticRigidBodies; }
     // The bodies that went to rest at the end of the last step (they were awake when it began).
@@ -52,6 +57,7 @@ private:
     btAlignedObjectArray<btRigidBody*> all_;  // Bullet's full list, kept as Bullet keeps it
     std::vector<btRigidBody*> resting_;       // out of the awake list
     std::vector<btRigidBody*> just_rested_;
+    bool taken_ = false;  // begin_step looked already
 };
 
 }  // namespace engine::detail

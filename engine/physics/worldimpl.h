@@ -118,6 +118,7 @@ struct PhysicsWorld::Impl {
 
     // Contacts (contactreport.cpp).
     std::unordered_map<const btPersistentManifold*, detail::KeptManifold> kept_manifolds;
+    std::vector<detail::KeptSlot> kept_slots;  // by index in the dispatcher's list
     uint64_t report_pass = 0;
     void remove_pairs_of(Collider& c);
     void collect_and_report();

@@ -192,7 +192,7 @@ void step_world(PhysicsWorld::Impl& im, float step) {
     im.sync();
     // What each body was when the step began. A resting body stays as it was noted in the step it
     // went to rest in (asleep, still), until it wakes and joins the awake list again.
-    im.world.take_woken();
+    im.world.begin_step();
     auto note = [](BodyRec& b) {
         b.active_before = b.body->isActive();
         if (b.in_world && !b.rb->is_kinematic()) b.pre_velocity = b.body->getLinearVelocity();
