@@ -57,6 +57,22 @@ void RestingWorld::rebuild_awake() {
             m_nonStaticRigidBodies.push_back(all_[i]);
 }
 
+void RestingWorld::near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                 const btDispatcherInfo& info) {
+    auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!a->isActive() && !b->isActive()) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+void RestingWorld::saveKinematicState(btScalar step) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isKinematicObject() && body->getActivationState() != ISLAND_SLEEPING)
+            body->saveKinematicState(step);
+    }
+}
+
 void RestingWorld::applyGravity() {
     if (!taken_) take_woken();  // by the game since the last step
     taken_ = false;

@@ -42,8 +42,14 @@ public:
     // Every moving body, resting or not.
     int body_count() const { return all_.size(); }
     bool is_resting(const btRigidBody* body) const;
+    // The dispatcher's pair callback: Bullet's own, but a pair of two sleeping objects (most pairs
+    // while things rest) is passed over at once, as Bullet's own would after a virtual call.
+    static void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                              const btDispatcherInfo& info);
 
 protected:
+    // Only kinematic bodies save their state, and they never rest: the awake list holds them all.
+    void saveKinematicState(btScalar step) override;
     void applyGravity() override;
     // A body asleep when the step begins is not predicted ahead (the prediction is only read for
     // awake bodies, and an asleep body is predicted again in the first step it is awake for).
