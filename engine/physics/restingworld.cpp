@@ -38,10 +38,6 @@ void RestingWorld::setGravity(const btVector3& gravity) {
     m_nonStaticRigidBodies.copyFromArray(awake);
 }
 
-bool RestingWorld::is_resting(const btRigidBody* body) const {
-    return std::find(resting_.begin(), resting_.end(), body) != resting_.end();
-}
-
 void RestingWorld::take_woken() {
     auto woken = std::partition(resting_.begin(), resting_.end(), goes_to_rest);
     if (woken == resting_.end()) return;

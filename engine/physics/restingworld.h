@@ -39,9 +39,6 @@ public:
     const btAlignedObjectArray<btRigidBody*>& awake() const { return m_nonStaticRigidBodies; }
     // The bodies that went to rest at the end of the last step (they were awake when it began).
     const std::vector<btRigidBody*>& just_rested() const { return just_rested_; }
-    // Every moving body, resting or not.
-    int body_count() const { return all_.size(); }
-    bool is_resting(const btRigidBody* body) const;
     // The dispatcher's pair callback: Bullet's own, but a pair of two sleeping objects (most pairs
     // while things rest) is passed over at once, as Bullet's own would after a virtual call.
     static void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
