@@ -112,7 +112,7 @@ void MainMenu::ContinuePanelBtn() {
     Show(Loading1, true);
     CallIfPresent(kAdDoor, "ShowLoadingAd");
     // Programs not made ready yet (a start without the splash) are, while the loading screen shows.
-    if (engine::Renderer* r = engine::Renderer::active()) r->prepare_programs();
+    if (engine::Renderer* r = engine::Renderer::active()) r->prepare_programs(scenes::GamePlay);
 }
 
 void MainMenu::LoadingTime() {

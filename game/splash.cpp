@@ -15,7 +15,7 @@ void Splash::start() {
     invoke("WaitForMainMenu", kSplashSeconds);
     // The renderer makes its programs ready while the splash shows, so the level's first views
     // do not wait for them.
-    if (engine::Renderer* r = engine::Renderer::active()) r->prepare_programs();
+    if (engine::Renderer* r = engine::Renderer::active()) r->prepare_programs(scenes::GamePlay);
 }
 
 void Splash::WaitForMainMenu() {

@@ -74,7 +74,7 @@ protected:
     }
     // Frames until the warm-up has drawn every pair (at most `limit`).
     int warm_up(int limit = 400) {
-        renderer_->prepare_programs();
+        renderer_->prepare_programs("Lamps");
         int frames = 0;
         while (renderer_->preparing_programs() && frames < limit) {
             step();
@@ -107,7 +107,7 @@ TEST_F(WarmUp, AfterItTheScenesFirstFrameMeetsNoPairItHasNotDrawn) {
 
 TEST_F(WarmUp, LeavesNothingOnTheFrameAndWaitsWhileAnotherSceneShows) {
     ASSERT_TRUE(load("Half").is_ok());
-    renderer_->prepare_programs();
+    renderer_->prepare_programs("Lamps");
     step();
     // The frame drew warm-up pairs, yet where it drew them is the clear's black, and the camera's
     // half shows its background and box.
@@ -125,7 +125,7 @@ TEST_F(WarmUp, LeavesNothingOnTheFrameAndWaitsWhileAnotherSceneShows) {
     ASSERT_TRUE(load("Lamps").is_ok());
     EXPECT_FALSE(renderer_->preparing_programs());
     step();
-    renderer_->prepare_programs();
+    renderer_->prepare_programs("Lamps");
     EXPECT_TRUE(renderer_->preparing_programs());
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/core/jsonfile.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/render/gl/batchbuilder.h"
@@ -470,8 +471,22 @@ void GlRenderer::draw(const DrawList& list) {
     if (impl_->ready) impl_->draw(list, impl_->present);
 }
 
-void GlRenderer::prepare_programs() {
-    impl_->warmup.queue();
+void GlRenderer::prepare_programs(std::string_view scene) {
+    // The scene's fog mode is part of each surface program.
+    nlohmann::json doc;
+    RenderSettings settings;
+    const std::string path = "scenes/" + std::string(scene) + ".json";
+    if (Status s = read_json_asset(path, &doc); !s) {
+        Log::error("renderer: no programs prepared for " + path + ": " + s.message());
+        return;
+    }
+    if (doc.contains("settings")) {
+        if (std::string err = RenderSettings::parse(doc["settings"], &settings); !err.empty()) {
+            Log::error("renderer: no programs prepared for " + path + ": " + err);
+            return;
+        }
+    }
+    impl_->warmup.queue(settings);
     impl_->warming = true;
 }
 

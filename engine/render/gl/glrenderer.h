@@ -62,7 +62,7 @@ public:
     const Stats& stats() const;
 
     // Warms up while the scene that asked is shown; the rest waits for the next to ask.
-    void prepare_programs() override;
+    void prepare_programs(std::string_view scene) override;
     void scene_unloading(Scene& scene) override;
     // Whether prepared pairs are still to be drawn.
     bool preparing_programs() const;

@@ -9,27 +9,42 @@
 #include "engine/render/gl/glmeshcache.h"
 #include "engine/render/gl/instancebuffers.h"
 #include "engine/render/gl/lightuse.h"
+#include "engine/render/gl/materiallook.h"
 #include "engine/render/gl/surfaceprograms.h"
 
 namespace engine {
 
-std::vector<ProgramWarmup::Pair> ProgramWarmup::all_pairs() {
-    const std::vector<ShaderVariants::Surface> surfaces = ShaderVariants::surfaces();
+namespace {
+
+// Settings whose fog mode is `fog` (as fog_mode() gives it).
+RenderSettings with_fog(int fog) {
+    RenderSettings s;
+    s.fog = fog != 0;
+    if (fog == 1) s.fog_mode = FogMode::Linear;
+    if (fog == 2) s.fog_mode = FogMode::Exponential;
+    if (fog == 3) s.fog_mode = FogMode::ExponentialSquared;
+    return s;
+}
+
+}  // namespace
+
+std::vector<ProgramWarmup::Pair> ProgramWarmup::all_pairs(int fog) {
+    const std::vector<ShaderVariants::Surface> surfaces = ShaderVariants::surfaces(fog);
     std::vector<Pair> out;
     for (const ShaderVariants::Surface& s : surfaces) out.push_back({s, BlendMode::Opaque});
-    // Blended meshes are never lit at their vertices (BlendedPass); the unlit ones (glows, beams)
-    // are the commonest.
+    // Blended meshes are never lit at their vertices nor drawn as flat faces (BlendedPass); the
+    // unlit ones (glows, beams) are the commonest.
     for (bool unlit : {true, false})
         for (BlendMode blend : {BlendMode::Additive, BlendMode::Transparent})
             for (const ShaderVariants::Surface& s : surfaces)
-                if (!s.vertex_lit && s.unlit == unlit) out.push_back({s, blend});
+                if (!s.vertex_lit && !s.flat && s.unlit == unlit) out.push_back({s, blend});
     return out;
 }
 
-void ProgramWarmup::queue() {
-    if (queued_all_) return;
-    queued_all_ = true;
-    for (const Pair& p : all_pairs()) queue_.push_back(p);
+void ProgramWarmup::queue(const RenderSettings& settings) {
+    const int fog = fog_mode(settings);
+    if (!queued_fogs_.insert(fog).second) return;
+    for (const Pair& p : all_pairs(fog)) queue_.push_back(p);
 }
 
 unsigned ProgramWarmup::material_like_texture() {
@@ -56,7 +71,7 @@ int ProgramWarmup::run(SurfacePrograms& programs, GlMeshCache& meshes, InstanceB
     const Clock::time_point start = Clock::now();
     // A unit box at the origin, seen through an identity view: its faces cover the middle of
     // the viewport, where the pixel drawn into is.
-    const DrawList none;
+    DrawList none;
     const DrawCamera cam;
     const CameraView view{none, cam};
     SurfaceInstance one{};
@@ -81,6 +96,8 @@ int ProgramWarmup::run(SurfacePrograms& programs, GlMeshCache& meshes, InstanceB
         queue_.pop_front();
         const ShaderVariants::Surface& s = pair.surface;
         const LightUse use{s.sun, s.others, s.spots};
+        // The program's fog mode comes from the view's settings.
+        none.settings = with_fog(s.fog);
         GlProgram* p = programs.surface(view, s.textured, s.unlit, s.vertex_lit, use, s.flat, pair.blend);
         if (!p) continue;
         SurfacePrograms::set_blend(pair.blend);
@@ -107,7 +124,7 @@ void ProgramWarmup::release() {
     texture_ = 0;
     // A new context has none of the driver's code: everything may be warmed again.
     queue_.clear();
-    queued_all_ = false;
+    queued_fogs_.clear();
 }
 
 }  // namespace engine

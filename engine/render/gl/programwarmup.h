@@ -7,11 +7,13 @@
 // the frame's cameras draw; the driver then has their code when the scene's views need it.
 
 #include <deque>
+#include <set>
 #include <vector>
 
 #include "engine/render/gl/shadervariants.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/rendersettings.h"
 
 namespace engine {
 
@@ -26,12 +28,14 @@ public:
         ShaderVariants::Surface surface;
         BlendMode blend = BlendMode::Opaque;
     };
-    // Every pair the opaque and blended passes can ask for, those a lit level's first view most
-    // often needs first: the opaque ones, lit per pixel by the sun, then the rest.
-    static std::vector<Pair> all_pairs();
+    // Every pair the opaque and blended passes can ask for in a scene of that fog mode (0 none, 1
+    // linear, 2 exponential, 3 squared), those a lit level's first view most often needs first:
+    // the opaque ones, lit per pixel by the moon, then the rest.
+    static std::vector<Pair> all_pairs(int fog);
 
-    // Lines up every pair not drawn yet by a warm-up (harmless to repeat).
-    void queue();
+    // Lines up every pair a scene with these settings can ask for, unless they were already
+    // (harmless to repeat).
+    void queue(const RenderSettings& settings);
     bool pending() const { return !queue_.empty(); }
     size_t queued() const { return queue_.size(); }
 
@@ -49,7 +53,7 @@ public:
 
 private:
     std::deque<Pair> queue_;
-    bool queued_all_ = false;
+    std::set<int> queued_fogs_;
     Mesh mesh_ = Mesh::box(math::Vec3(1.0f));
     unsigned texture_ = 0;
 };

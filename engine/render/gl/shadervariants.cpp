@@ -31,17 +31,18 @@ ShaderVariants::Surface ShaderVariants::normalised(Surface s) {
         s.others = s.spots = 0;
         s.vertex_lit = false;
     }
-    // Flat faces get no program of their own: interpolated, a flat face's normal and what is lit
-    // at its vertices are the same across it anyway, and a program fewer is a compilation fewer at
-    // a scene's first frame (each costs 40-130 ms on a software driver).
-    s.flat = false;
+    // Without lights per pixel only what is lit at the vertices would stay flat: not worth a
+    // program of its own (about a megabyte of driver memory each). With them, flat faces keep
+    // theirs: taking the fog at the vertices and carrying one normal across each face is
+    // measurably cheaper a frame than a compilation fewer at a scene's first frame.
+    if (s.unlit || s.vertex_lit || s.others == 0) s.flat = false;
     program_lights(s.sun, s.vertex_lit, &s.others, &s.spots);
     return s;
 }
 
 std::string ShaderVariants::surface_defines(const Surface& s) {
-    // No NS_FOG: the fog's mode comes from u_fog, so one program serves every scene's fog.
     std::string d = "#define NS_LIGHTS " + std::to_string(s.others) + "\n";
+    d += "#define NS_FOG " + std::to_string(s.fog) + "\n";
     d += "#define NS_SPOTS " + std::to_string(s.spots) + "\n";
     if (s.sun) d += "#define NS_SUN\n";
     if (s.vertex_lit) d += "#define NS_VERTEX_LIT\n";
@@ -51,31 +52,34 @@ std::string ShaderVariants::surface_defines(const Surface& s) {
     return d;
 }
 
-std::vector<ShaderVariants::Surface> ShaderVariants::surfaces() {
+std::vector<ShaderVariants::Surface> ShaderVariants::surfaces(int fog) {
     std::vector<Surface> out;
     std::set<std::tuple<bool, bool, bool, bool, bool, int, int>> seen;
     // In the order a lit night scene's views most often need them: lit by the moon and a lamp or
     // two, unlit, lit at the vertices; then more lamps; textured after untextured; then without
     // the moon.
-    const auto add = [&](bool textured, bool unlit, bool vertex_lit, bool sun, int others) {
+    const auto add = [&](bool textured, bool unlit, bool vertex_lit, bool sun, int others, bool flat) {
         if (others + (sun ? 1 : 0) > LightTable::kPerDraw) return;
         Surface s;
         s.textured = textured;
         s.unlit = unlit;
         s.vertex_lit = vertex_lit;
         s.sun = sun;
+        s.flat = flat;
         s.others = s.spots = others;
+        s.fog = fog;
         s = normalised(s);
         if (seen.insert({s.textured, s.unlit, s.vertex_lit, s.sun, s.flat, s.others, s.spots}).second)
             out.push_back(s);
     };
     for (bool sun : {true, false})
         for (bool textured : {false, true}) {
-            for (int others : {0, 1, 2}) add(textured, false, false, sun, others);
-            add(textured, true, false, false, 0);
-            add(textured, false, true, sun, 0);
+            for (int others : {0, 1, 2})
+                for (bool flat : {false, true}) add(textured, false, false, sun, others, flat);
+            add(textured, true, false, false, 0, false);
+            add(textured, false, true, sun, 0, false);
             for (int others = 3; others <= LightTable::kPerDraw; ++others)
-                add(textured, false, false, sun, others);
+                for (bool flat : {false, true}) add(textured, false, false, sun, others, flat);
         }
     return out;
 }
@@ -90,11 +94,12 @@ std::vector<ShaderVariants::Program> ShaderVariants::all() {
          "#define NS_GLYPHS\n"},
     };
     std::set<std::string> seen;
-    for (const Surface& s : surfaces()) {
-        std::string defines = surface_defines(s);
-        if (!seen.insert(defines).second) continue;
-        out.push_back({"surface", glshaders::kSurfaceVertex, glshaders::kSurfaceFragment, defines});
-    }
+    for (int fog = 0; fog <= 3; ++fog)
+        for (const Surface& s : surfaces(fog)) {
+            std::string defines = surface_defines(s);
+            if (!seen.insert(defines).second) continue;
+            out.push_back({"surface", glshaders::kSurfaceVertex, glshaders::kSurfaceFragment, defines});
+        }
     return out;
 }
 

@@ -15,6 +15,7 @@ public:
         bool textured = false, unlit = false, vertex_lit = false, sun = false, flat = false;
         int others = 0;  // lights other than the sun the program takes
         int spots = 0;   // of those, taken through the spot's code (all of them, once normalised)
+        int fog = 0;     // 0 none, 1 linear, 2 exponential, 3 squared
     };
     struct Program {
         std::string name;
@@ -26,13 +27,13 @@ public:
     // The lights a program takes for a draw's lights: none, 1, 2, 4 or all that a draw can have
     // (the others passed as lights that give none); a vertex-lit one always takes all.
     static void program_lights(bool sun, bool vertex_lit, int* others, int* spots);
-    // The variant a draw asking for `wanted` gets: unlit takes no lights; flat faces are drawn as
-    // any others; then program_lights. The fog's mode is no part of it (the program reads it).
+    // The variant a draw asking for `wanted` gets: unlit takes no lights; flat faces only where
+    // lights are taken per pixel; then program_lights.
     static Surface normalised(Surface wanted);
     static std::string surface_defines(const Surface& s);
-    // Each surface variant normalised can give, once, those a lit scene's views most often need
-    // first.
-    static std::vector<Surface> surfaces();
+    // Each surface variant normalised can give for a fog mode, once, those a lit scene's views
+    // most often need first.
+    static std::vector<Surface> surfaces(int fog);
     // Every program: the sky, the effects, the three interface looks and each surface variant
     // normalised can give.
     static std::vector<Program> all();

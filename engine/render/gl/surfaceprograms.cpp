@@ -27,9 +27,10 @@ GlProgram* SurfacePrograms::surface(const CameraView& view, bool textured, bool 
     v.flat = flat;
     v.others = use.others;
     v.spots = use.spots;
+    v.fog = fog_mode(view.list.settings);
     v = ShaderVariants::normalised(v);
     const int key = (textured ? 1 : 0) | (unlit ? 2 : 0) | (v.vertex_lit ? 4 : 0) | (v.sun ? 8 : 0) |
-                    (v.others << 4) | (v.spots << 10) | (v.flat ? 1 << 14 : 0);
+                    (v.others << 4) | (v.fog << 8) | (v.spots << 10) | (v.flat ? 1 << 14 : 0);
     if (pairs_.insert(key | static_cast<int>(blend) << 16).second) ++first_draws_;
     auto [it, made] = surfaces_.try_emplace(key);
     Surface& s = it->second;
