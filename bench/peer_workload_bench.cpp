@@ -171,7 +171,7 @@ void export_scene(const char* path, const SceneParts& parts, engine::NavMeshSyst
     std::ofstream(path) << j.dump(1) << "\n";
 }
 
-Results run_workload(engine::Engine& eng) {
+Results run_workload(engine::Engine& eng, bool full_search) {
     engine::RandomGenerator rng(7);
     auto box = [](const std::string& name, Vec3 pos, Vec3 size, float yaw) {
         auto* o = engine::create_object(name);
@@ -235,9 +235,12 @@ Results run_workload(engine::Engine& eng) {
         // The walk: along the loop's tangent, and down so it stays on the ground.
         const float a = kWalkSpeed * t / kLoopRadius;
         cc->move(Vec3(-std::sin(a), -0.5f, std::cos(a)) * (kWalkSpeed * dt));
-        // A full new path every frame, to a corner that changes every 10 s.
+        // A new path every frame, to a corner that changes every 10 s. The agent asked for the corner it
+        // already heads for moves its path's end and searches in full only every 0.5 s; with
+        // `full_search` its path is dropped first, so every frame is a whole search (the peer's work).
         const int leg = (frame / (10 * kHz)) % 4;
         const Vec3 target(leg == 0 || leg == 3 ? 50.0f : -50.0f, 0, leg < 2 ? 50.0f : -50.0f);
+        if (full_search) agent->reset_path();
         if (agent->set_destination(target)) {
             r.path_length += agent->remaining_distance();
             ++r.paths;
@@ -271,7 +274,7 @@ void BM_PeerWorkload(benchmark::State& state) {
         eng.add_system(std::make_unique<engine::PhysicsWorld>());
         eng.add_system(std::make_unique<engine::NavMeshSystem>());
         eng.load_empty_scene("PeerWorkload");
-        r = run_workload(eng);
+        r = run_workload(eng, state.range(0) != 0);
     }
     state.counters["play_s_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kSeconds, benchmark::Counter::kIsRate);
@@ -284,6 +287,12 @@ void BM_PeerWorkload(benchmark::State& state) {
     state.counters["body_y_spread"] = r.body_spread;
     engine::Log::set_stderr_enabled(true);
 }
-BENCHMARK(BM_PeerWorkload)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PeerWorkload)
+    ->ArgName("full_search")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace

@@ -29,7 +29,8 @@ command -v python3 >/dev/null 2>&1 || { echo "bench/peer/run.sh: needs python3 t
 
 TMP="$(mktemp -d)"
 trap 'rm -rf "$TMP"' EXIT INT TERM
-FILTER='^BM_PeerWorkload'
+# The same work as the peer's: a whole path search every frame.
+FILTER='^BM_PeerWorkload/full_search:1/'
 
 NS_PEER_SCENE="$TMP/scene.json" "$BUILD/nsbench" --benchmark_filter="$FILTER" >/dev/null 2>&1
 [ -s "$TMP/scene.json" ] || { echo "bench/peer/run.sh: the benchmark wrote no scene" >&2; exit 1; }
