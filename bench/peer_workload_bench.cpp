@@ -8,16 +8,24 @@
 // It reports seconds of play per second of wall time, and its own results for the comparison:
 // the mean planned path length, the bodies' mean final height and spread, the triggers' enter
 // counts, the ray's hits and the sphere's finds.
+//
+// NS_PEER_SCENE=FILE writes the scene as JSON before the run (boxes, triggers, bodies, the walker
+// and agent starts, and the navigation mesh baked with the same settings in one tile), for the
+// other engine's copy of it in bench/peer/. Timed runs leave it unset.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "engine/core/core.h"
 #include "engine/nav/navmeshagent.h"
+#include "engine/nav/navmeshbuilder.h"
 #include "engine/nav/navmeshsystem.h"
 #include "engine/physics/boxcollider.h"
 #include "engine/physics/charactercontroller.h"
@@ -25,6 +33,10 @@
 #include "engine/physics/physicsworld.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/spherecollider.h"
+
+// Detour's, declared as in its header (which only the engine's own code includes): frees a
+// baked mesh the export does not keep.
+void dtFreeNavMesh(dtNavMesh* navmesh);
 
 namespace {
 
@@ -51,7 +63,115 @@ struct Results {
     double body_height = 0, body_spread = 0;
 };
 
-Results run_workload(engine::Engine& eng) {
+nlohmann::json vec_json(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+
+nlohmann::json box_json(engine::GameObject& o) {
+    const engine::math::Quat q = o.transform().rotation();
+    return {{"position", vec_json(o.transform().position())},
+            {"size", vec_json(o.get_component<engine::BoxCollider>()->size())},
+            {"rotation_xyzw", {q.x, q.y, q.z, q.w}}};
+}
+
+// The bake of the workload's geometry with its settings, in one tile so that the polygons join
+// by shared vertices alone: world-space vertices and each polygon's vertex indices.
+nlohmann::json nav_json(engine::NavMeshSystem& nav) {
+    engine::NavBakeSettings s = nav.settings();
+    s.tile_cells = 1024;
+    engine::NavBakeResult baked = engine::bake_nav_mesh(nav.collect_geometry(), s);
+    nlohmann::json verts = nlohmann::json::array(), polys = nlohmann::json::array();
+    for (const engine::NavTile& t : baked.tile_list) {
+        const size_t base = verts.size();
+        for (size_t i = 0; i + 2 < t.verts.size(); i += 3)
+            verts.push_back({t.bmin[0] + t.verts[i] * t.cell_size, t.bmin[1] + t.verts[i + 1] * t.cell_height,
+                             t.bmin[2] + t.verts[i + 2] * t.cell_size});
+        for (int p = 0; p < t.polygons(); ++p) {
+            nlohmann::json poly = nlohmann::json::array();
+            for (int k = 0; k < t.verts_per_poly; ++k) {
+                const uint16_t v = t.polys[static_cast<size_t>(2 * t.verts_per_poly * p + k)];
+                if (v == 0xffff) break;
+                poly.push_back(base + v);
+            }
+            polys.push_back(poly);
+        }
+    }
+    if (baked.mesh) dtFreeNavMesh(baked.mesh);
+    return {{"cell_size", s.cell_size},
+            {"cell_height", s.cell_height},
+            {"agent_radius", s.agent_radius},
+            {"agent_height", s.agent_height},
+            {"agent_max_climb", s.agent_max_climb},
+            {"agent_max_slope", s.agent_max_slope},
+            {"tiles", baked.tiles},
+            {"vertices", verts},
+            {"polygons", polys}};
+}
+
+struct SceneParts {
+    engine::GameObject* floor = nullptr;
+    std::vector<engine::GameObject*> boxes, triggers, bodies;
+    engine::GameObject *walker = nullptr, *agent = nullptr;
+};
+
+void export_scene(const char* path, const SceneParts& parts, engine::NavMeshSystem& nav) {
+    nlohmann::json j;
+    j["hz"] = kHz;
+    j["seconds"] = kSeconds;
+    j["loop_radius"] = kLoopRadius;
+    j["walk_speed"] = kWalkSpeed;
+    j["floor"] = box_json(*parts.floor);
+    for (auto* o : parts.boxes) j["boxes"].push_back(box_json(*o));
+    for (auto* o : parts.triggers) j["triggers"].push_back(box_json(*o));
+    for (auto* o : parts.bodies) {
+        const bool box = o->get_component<engine::BoxCollider>() != nullptr;
+        nlohmann::json b = {{"position", vec_json(o->transform().position())},
+                            {"shape", box ? "box" : "sphere"}};
+        if (box)
+            b["size"] = vec_json(o->get_component<engine::BoxCollider>()->size());
+        else
+            b["radius"] = o->get_component<engine::SphereCollider>()->radius();
+        auto* rb = o->get_component<engine::Rigidbody>();
+        b["mass"] = rb->mass();
+        b["drag"] = rb->drag();
+        b["angular_drag"] = rb->angular_drag();
+        j["bodies"].push_back(b);
+    }
+    auto* cc = parts.walker->get_component<engine::CharacterController>();
+    j["walker"] = {{"position", vec_json(parts.walker->transform().position())},
+                   {"center", vec_json(cc->center())},
+                   {"height", cc->height()},
+                   {"radius", cc->radius()},
+                   {"step_offset", cc->step_offset},
+                   {"slope_limit", cc->slope_limit}};
+    auto* agent = parts.agent->get_component<engine::NavMeshAgent>();
+    j["agent"] = {{"position", vec_json(parts.agent->transform().position())},
+                  {"speed", agent->speed},
+                  {"acceleration", agent->acceleration}};
+    j["nav"] = nav_json(nav);
+    // Single path queries on our mesh, from the agent's start to each corner it heads for, so
+    // the other engine's paths on the same polygons can be set beside them.
+    for (float x : {50.0f, -50.0f})
+        for (float z : {50.0f, -50.0f}) {
+            std::vector<Vec3> corners;
+            const Vec3 from = parts.agent->transform().position(), to(x, 0, z);
+            double length = 0;
+            const bool found = nav.calculate_path(from, to, &corners);
+            nlohmann::json cj = nlohmann::json::array();
+            for (size_t i = 0; i < corners.size(); ++i) {
+                if (i > 0) length += glm::length(corners[i] - corners[i - 1]);
+                cj.push_back(vec_json(corners[i]));
+            }
+            j["reference_paths"].push_back({{"from", vec_json(from)},
+                                            {"to", vec_json(to)},
+                                            {"found", found},
+                                            {"length", length},
+                                            {"corners", cj}});
+        }
+    std::ofstream(path) << j.dump(1) << "\n";
+}
+
+Results run_workload(engine::Engine& eng, bool full_search) {
     engine::RandomGenerator rng(7);
     auto box = [](const std::string& name, Vec3 pos, Vec3 size, float yaw) {
         auto* o = engine::create_object(name);
@@ -60,7 +180,8 @@ Results run_workload(engine::Engine& eng) {
         o->add_component<engine::BoxCollider>()->set_size(size);
         return o;
     };
-    box("Floor", {0, -0.5f, 0}, {120, 1, 120}, 0);
+    SceneParts parts;
+    parts.floor = box("Floor", {0, -0.5f, 0}, {120, 1, 120}, 0);
     for (int i = 0; i < 300; ++i) {
         Vec3 size(rng.range(0.5f, 3.0f), rng.range(0.5f, 3.0f), rng.range(0.5f, 3.0f));
         // Off the character's loop (a ring 4 units wide), so the walk goes round unhindered.
@@ -69,7 +190,8 @@ Results run_workload(engine::Engine& eng) {
             x = rng.range(-55.0f, 55.0f);
             z = rng.range(-55.0f, 55.0f);
         } while (std::fabs(std::hypot(x, z) - kLoopRadius) < 4.0f);
-        box("Box" + std::to_string(i), {x, size.y / 2, z}, size, rng.range(0.0f, 90.0f));
+        parts.boxes.push_back(
+            box("Box" + std::to_string(i), {x, size.y / 2, z}, size, rng.range(0.0f, 90.0f)));
     }
     std::vector<EnterCounter*> triggers;
     for (int i = 0; i < 10; ++i) {
@@ -78,6 +200,7 @@ Results run_workload(engine::Engine& eng) {
                       {kLoopRadius * std::cos(a), 1, kLoopRadius * std::sin(a)}, {3, 2, 3}, 0);
         t->get_component<engine::BoxCollider>()->set_is_trigger(true);
         triggers.push_back(t->add_component<EnterCounter>());
+        parts.triggers.push_back(t);
     }
     std::vector<engine::Rigidbody*> bodies;
     for (int i = 0; i < 20; ++i) {
@@ -89,6 +212,7 @@ Results run_workload(engine::Engine& eng) {
         else
             o->add_component<engine::SphereCollider>();
         bodies.push_back(o->add_component<engine::Rigidbody>());
+        parts.bodies.push_back(o);
     }
     auto* walker = engine::create_object("Walker");
     walker->transform().set_position({kLoopRadius, 0.05f, 0});
@@ -99,6 +223,9 @@ Results run_workload(engine::Engine& eng) {
     auto* agent_obj = engine::create_object("Agent");
     agent_obj->transform().set_position({-50, 0, -50});
     auto* agent = agent_obj->add_component<engine::NavMeshAgent>();
+    parts.walker = walker;
+    parts.agent = agent_obj;
+    if (const char* path = std::getenv("NS_PEER_SCENE")) export_scene(path, parts, *nav);
 
     Results r;
     const float dt = 1.0f / kHz;
@@ -108,9 +235,12 @@ Results run_workload(engine::Engine& eng) {
         // The walk: along the loop's tangent, and down so it stays on the ground.
         const float a = kWalkSpeed * t / kLoopRadius;
         cc->move(Vec3(-std::sin(a), -0.5f, std::cos(a)) * (kWalkSpeed * dt));
-        // A full new path every frame, to a corner that changes every 10 s.
+        // A new path every frame, to a corner that changes every 10 s. The agent asked for the corner it
+        // already heads for moves its path's end and searches in full only every 0.5 s; with
+        // `full_search` its path is dropped first, so every frame is a whole search (the peer's work).
         const int leg = (frame / (10 * kHz)) % 4;
         const Vec3 target(leg == 0 || leg == 3 ? 50.0f : -50.0f, 0, leg < 2 ? 50.0f : -50.0f);
+        if (full_search) agent->reset_path();
         if (agent->set_destination(target)) {
             r.path_length += agent->remaining_distance();
             ++r.paths;
@@ -144,7 +274,7 @@ void BM_PeerWorkload(benchmark::State& state) {
         eng.add_system(std::make_unique<engine::PhysicsWorld>());
         eng.add_system(std::make_unique<engine::NavMeshSystem>());
         eng.load_empty_scene("PeerWorkload");
-        r = run_workload(eng);
+        r = run_workload(eng, state.range(0) != 0);
     }
     state.counters["play_s_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kSeconds, benchmark::Counter::kIsRate);
@@ -157,6 +287,12 @@ void BM_PeerWorkload(benchmark::State& state) {
     state.counters["body_y_spread"] = r.body_spread;
     engine::Log::set_stderr_enabled(true);
 }
-BENCHMARK(BM_PeerWorkload)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PeerWorkload)
+    ->ArgName("full_search")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace

@@ -5,7 +5,10 @@
 
 #include "engine/core/jsonfile.h"
 #include "engine/platform/platformservices.h"
+#include "engine/sdk/adsystem.h"
+#include "engine/sdk/remoteconfig.h"
 #include "engine/ui/button.h"
+#include "engine/ui/uisystem.h"
 #include "game/mainmenu.h"
 #include "game/menu_fixture.h"
 #include "services/analyticscustom.h"
@@ -109,6 +112,43 @@ TEST_F(MenuScene, TheSplashStartsAnalyticsBeforeAnyFirstFrameAndKeepsItForTheRun
     trace_.clear();
     obj("MainMenu")->get_component<MainMenu>()->CPAnalytics(0);
     EXPECT_EQ(events("analytics", "name", "Grimhollow_CP_Event").size(), 1u);
+}
+
+// From the splash to the menu's loading screen, with the loading advertisement up: the rectangle leaves
+// the cross-promotion card (and its caption) of either pair whole, on small and wide screens.
+TEST_F(MenuScene, TheLoadingRectangleLeavesTheCrossPromotionCardUncovered) {
+    start_engine();
+    engine::RemoteConfigOptions rc;
+    rc.data_dir = data_.path();
+    engine_->add_system(std::make_unique<engine::RemoteConfig>(rc));
+    engine_->add_system(std::make_unique<engine::AdNetworks>());
+    ASSERT_TRUE(engine_->load_first_scene("Splash"));
+    run_for(13.0);  // the menu comes at 12 s; the settings have arrived and the ads are loaded
+    click("PlayBtn");
+    step();
+    click("ContinuePanelBtn");
+    step(30);
+    const engine::GameObject* ad = engine::find_object("DirectRect");
+    ASSERT_TRUE(ad) << "the loading rectangle is shown";
+    for (const char* card : {"LoadingCrosPromo1", "LoadingCrosPromo2"}) {
+        engine::GameObject* o = obj(card);
+        ASSERT_TRUE(o);
+        o->set_active(true);  // each pair in turn shows one of the two
+        for (auto [w, h] : {std::pair{800, 480}, {1024, 768}, {1280, 720}, {2560, 1080}}) {
+            SCOPED_TRACE(std::string(card) + " at " + std::to_string(w) + "x" + std::to_string(h));
+            ui_->set_screen_size(engine::math::Vec2(static_cast<float>(w), static_cast<float>(h)));
+            const auto a = ui_->screen_rect(*ad);
+            ASSERT_TRUE(a);
+            for (const engine::Transform* t : {&o->transform(), o->transform().child(0)}) {
+                const auto r = ui_->screen_rect(t->game_object());
+                ASSERT_TRUE(r);
+                const bool overlap = r->x < a->x + a->width && a->x < r->x + r->width &&
+                                     r->y < a->y + a->height && a->y < r->y + r->height;
+                EXPECT_FALSE(overlap) << t->game_object().name();
+                EXPECT_LE(r->x + r->width, w + 0.5f) << "whole on the screen";
+            }
+        }
+    }
 }
 
 }  // namespace
