@@ -51,6 +51,7 @@ void PhysicsWorld::Impl::remove_pairs_of(Collider& c) {
         return true;
     });
     pairs.erase(it, pairs.end());
+    std::erase_if(resting_pairs, [&](const Pair& p) { return p.a == &c || p.b == &c; });
     if (suppress_callbacks) return;
     for (const Pair& p : gone) {
         if (!p.trigger) continue;
@@ -116,22 +117,40 @@ void sort_unique(std::vector<Pair>& pairs) {
                 pairs.end());
 }
 
-// This step's touches in pair order, from the manifolds the step worked on; and, sorted, the pairs
-// of the manifolds it left alone (`kept`), taken from what was noted when they fell asleep.
-void collect_touches(PhysicsWorld::Impl& im, std::vector<Touch>& touches, std::vector<Pair>& kept) {
+// What was kept for manifold `m`, at index i of the dispatcher's list, if it is still for the same
+// two objects. The entry found at each index is remembered, since the list changes seldom while
+// things rest (a slot that no longer matches is looked up again).
+KeptManifold* kept_for(PhysicsWorld::Impl& im, int i, const btPersistentManifold* m) {
+    const size_t at = static_cast<size_t>(i);
+    if (at >= im.kept_slots.size()) im.kept_slots.resize(at + 1);
+    detail::KeptSlot& slot = im.kept_slots[at];
+    KeptManifold* k = slot.manifold == m ? slot.kept : nullptr;
+    if (!k) {
+        auto it = im.kept_manifolds.find(m);
+        if (it == im.kept_manifolds.end()) return nullptr;
+        k = &it->second;
+        slot = {m, k};
+    }
+    return k->body0 == m->getBody0() && k->body1 == m->getBody1() ? k : nullptr;
+}
+
+// This step's touches in pair order, from the manifolds the step worked on. The manifolds it left
+// alone are taken from what was noted when they fell asleep; when that set changes, its pairs are
+// gathered again: the solid ones into `resting_pairs` (no report ever comes of them while they rest)
+// and the trigger ones into `resting_triggers` (they stay every step). Returns whether it changed;
+// if so, the solid pairs it had before are moved into `previous`.
+bool collect_touches(PhysicsWorld::Impl& im, std::vector<Touch>& touches, std::vector<Pair>& previous) {
     const uint64_t pass = ++im.report_pass;
     size_t used = 0;
+    bool changed = false;
     int n = im.dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = im.dispatcher.getManifoldByIndexInternal(i);
         const bool asleep = stayed_asleep(m->getBody0()) && stayed_asleep(m->getBody1());
         if (asleep) {
-            auto it = im.kept_manifolds.find(m);
-            if (it != im.kept_manifolds.end() && it->second.body0 == m->getBody0() &&
-                it->second.body1 == m->getBody1()) {
-                it->second.pass = pass;
+            if (KeptManifold* k = kept_for(im, i, m)) {
+                k->pass = pass;
                 ++used;
-                kept.insert(kept.end(), it->second.pairs.begin(), it->second.pairs.end());
                 continue;
             }
         }
@@ -139,6 +158,7 @@ void collect_touches(PhysicsWorld::Impl& im, std::vector<Touch>& touches, std::v
         touches_of(im, *m, touches);
         if (!asleep) continue;
         KeptManifold& k = im.kept_manifolds[m];
+        if (static_cast<size_t>(i) < im.kept_slots.size()) im.kept_slots[i] = {m, &k};
         k.body0 = m->getBody0();
         k.body1 = m->getBody1();
         k.pass = pass;
@@ -146,19 +166,34 @@ void collect_touches(PhysicsWorld::Impl& im, std::vector<Touch>& touches, std::v
         for (size_t t = first; t < touches.size(); ++t) k.pairs.push_back(touches[t].pair);
         sort_unique(k.pairs);
         ++used;
+        changed = true;
     }
     // Forget the manifolds that woke up or went.
-    if (used != im.kept_manifolds.size())
+    if (used != im.kept_manifolds.size()) {
         std::erase_if(im.kept_manifolds, [pass](const auto& e) { return e.second.pass != pass; });
+        im.kept_slots.clear();
+        changed = true;
+    }
     std::stable_sort(touches.begin(), touches.end(),
                      [](const Touch& x, const Touch& y) { return x.pair < y.pair; });
-    sort_unique(kept);
+    if (changed) {
+        previous = std::move(im.resting_pairs);
+        im.resting_pairs.clear();
+        im.resting_triggers.clear();
+        for (const auto& e : im.kept_manifolds)
+            for (const Pair& p : e.second.pairs)
+                (p.trigger ? im.resting_triggers : im.resting_pairs).push_back(p);
+        sort_unique(im.resting_pairs);
+        sort_unique(im.resting_triggers);
+    }
+    return changed;
 }
 
-// This step's pairs (the touches' and the kept ones) against the last step's (`pairs`, which
-// becomes this step's): enter for a new pair, stay and exit for trigger pairs, in pair order.
+// This step's pairs (the touches' and the resting triggers) against the last step's (`pairs`, which
+// becomes this step's): enter for a new pair, stay and exit for trigger pairs, in pair order. A
+// pair among the last step's resting solid pairs (`was_resting`) is not new either.
 std::vector<Event> diff_pairs(const std::vector<Touch>& touches, const std::vector<Pair>& kept,
-                              std::vector<Pair>& pairs) {
+                              const std::vector<Pair>& was_resting, std::vector<Pair>& pairs) {
     std::vector<Pair> now;
     now.reserve(pairs.size() + 8);
     std::vector<Event> events;
@@ -182,7 +217,7 @@ std::vector<Event> diff_pairs(const std::vector<Touch>& touches, const std::vect
         if (existed) {
             if (p.trigger) events.push_back({Event::Stay, p});
             ++oi;
-        } else {
+        } else if (p.trigger || !std::binary_search(was_resting.begin(), was_resting.end(), p)) {
             events.push_back({Event::Enter, p, i, j - i});
         }
         now.push_back(p);
@@ -235,12 +270,16 @@ void report_collision(const Event& e, const std::vector<Touch>& touches, Valid&&
 
 void PhysicsWorld::Impl::collect_and_report() {
     std::vector<Touch> touches;
-    std::vector<Pair> kept;
-    collect_touches(*this, touches, kept);
-    std::vector<Event> events = diff_pairs(touches, kept, pairs);
+    std::vector<Pair> was_resting;
+    const bool changed = collect_touches(*this, touches, was_resting);
+    std::vector<Event> events =
+        diff_pairs(touches, resting_triggers, changed ? was_resting : resting_pairs, pairs);
     if (suppress_callbacks) return;
 
-    auto present = [this](const Pair& p) { return std::binary_search(pairs.begin(), pairs.end(), p); };
+    auto present = [this](const Pair& p) {
+        return std::binary_search(pairs.begin(), pairs.end(), p) ||
+               (!p.trigger && std::binary_search(resting_pairs.begin(), resting_pairs.end(), p));
+    };
     float dt = step;
     for (const Event& e : events) {
         const Pair& p = e.pair;

@@ -34,6 +34,13 @@ struct KeptManifold {
     uint64_t pass = 0;        // the last report that used it
 };
 
+// The kept entry last found at an index of the dispatcher's manifold list. Entries do not move
+// while they live (the map is node based); every slot is cleared when any entry goes.
+struct KeptSlot {
+    const void* manifold = nullptr;
+    KeptManifold* kept = nullptr;
+};
+
 // One contact point of a pair in this step.
 struct Touch {
     Pair pair;

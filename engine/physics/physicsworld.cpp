@@ -22,8 +22,9 @@ Vec3 PhysicsWorld::gravity() const {
 }
 
 void PhysicsWorld::set_gravity(Vec3 g) {
-    impl_->world.setGravity(to_bt(g));
+    // Woken first: Bullet gives the new gravity only to the bodies that are awake.
     for (auto& b : impl_->bodies) b->body->activate(true);
+    impl_->world.setGravity(to_bt(g));
 }
 
 void PhysicsWorld::sync_transforms() {

@@ -47,6 +47,7 @@ PhysicsWorld::Impl::Impl() {
     world.setGravity(btVector3(0, -9.81f, 0));
     // Static colliders sleep; the world updates their boxes only when they move.
     world.setForceUpdateAllAabbs(false);
+    dispatcher.setNearCallback(&RestingWorld::near_callback);
 }
 
 PhysicsWorld::Impl::~Impl() {

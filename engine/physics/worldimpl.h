@@ -3,6 +3,7 @@
 // the physics .cpp files only; nothing outside engine/physics sees Bullet.
 //   worldrecords    bodies and colliders joining, changing and leaving the world
 //   worldstep       the fixed step: transform sync, simulation, write-back
+//   restingworld    Bullet's world, with the resting bodies out of its per-body passes
 //   contactreport   the touching pairs and their trigger and collision reports
 //   worldqueries    ray and sphere queries
 //   charactersweep  the capsule mover's sweeps and penetration recovery
@@ -24,6 +25,7 @@
 #include "engine/physics/contactreport.h"
 #include "engine/physics/physicsworld.h"
 #include "engine/physics/querygrid.h"
+#include "engine/physics/restingworld.h"
 #include "engine/physics/worldrecords.h"
 
 namespace engine::detail {
@@ -45,17 +47,6 @@ math::Vec3 to_vec(const btVector3& v);
 btQuaternion to_bt(math::Quat q);
 math::Quat to_quat(const btQuaternion& q);
 btTransform to_bt(const ShapePose& p);
-
-// Bullet's dynamics world, but a body that is asleep when the step begins is not predicted ahead
-// (its damping is applied as before): the prediction is only read for bodies that are awake, and
-// an asleep body is predicted again in the first step it is awake for.
-class RestingWorld : public btDiscreteDynamicsWorld {
-public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-
-protected:
-    void predictUnconstraintMotion(btScalar step) override;
-};
 
 }  // namespace engine::detail
 
@@ -81,7 +72,11 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<detail::ColliderRec>> colliders;
     std::vector<std::unique_ptr<detail::BodyRec>> bodies;
-    std::vector<detail::Pair> pairs;  // sorted
+    // This step's touching pairs, sorted, but for the solid pairs of manifolds at rest, which are
+    // in resting_pairs (sorted) and cost a step nothing until their manifold wakes.
+    std::vector<detail::Pair> pairs;
+    std::vector<detail::Pair> resting_pairs;
+    std::vector<detail::Pair> resting_triggers;  // the trigger pairs of manifolds at rest, sorted
     detail::QueryGrid grid;
     uint64_t next_serial = 1;
     bool any_dirty = false;
@@ -118,10 +113,12 @@ struct PhysicsWorld::Impl {
     void sync_controller(detail::ColliderRec& r);
     void sync_collider(detail::ColliderRec& r);
     void sync();
+    std::vector<detail::BodyRec*> awake_bodies() const;
     void write_back();
 
     // Contacts (contactreport.cpp).
     std::unordered_map<const btPersistentManifold*, detail::KeptManifold> kept_manifolds;
+    std::vector<detail::KeptSlot> kept_slots;  // by index in the dispatcher's list
     uint64_t report_pass = 0;
     void remove_pairs_of(Collider& c);
     void collect_and_report();

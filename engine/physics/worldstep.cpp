@@ -153,8 +153,21 @@ void PhysicsWorld::Impl::sync() {
     ensure_built();
 }
 
+// The awake bodies' records, in the order they joined the world.
+std::vector<BodyRec*> PhysicsWorld::Impl::awake_bodies() const {
+    std::vector<BodyRec*> out;
+    const auto& awake = world.awake();
+    for (int i = 0; i < awake.size(); ++i)
+        if (awake[i]->getUserIndex() == kTagBody)
+            out.push_back(static_cast<BodyRec*>(awake[i]->getUserPointer()));
+    std::sort(out.begin(), out.end(),
+              [](const BodyRec* a, const BodyRec* b) { return a->serial < b->serial; });
+    return out;
+}
+
+// Resting bodies did not move: only the awake ones are written back.
 void PhysicsWorld::Impl::write_back() {
-    for (auto& bp : bodies) {
+    for (BodyRec* bp : awake_bodies()) {
         BodyRec& b = *bp;
         if (!b.in_world || b.rb->is_kinematic() || !b.body->isActive()) continue;
         const btTransform& tf = b.body->getWorldTransform();
@@ -168,15 +181,6 @@ void PhysicsWorld::Impl::write_back() {
 
 namespace detail {
 
-void RestingWorld::predictUnconstraintMotion(btScalar step) {
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* body = m_nonStaticRigidBodies[i];
-        if (body->isStaticOrKinematicObject()) continue;
-        body->applyDamping(step);
-        if (body->isActive()) body->predictIntegratedTransform(step, body->getInterpolationWorldTransform());
-    }
-}
-
 void step_world(PhysicsWorld::Impl& im, float step) {
     if (step != im.step) {
         im.step = step;
@@ -186,10 +190,18 @@ void step_world(PhysicsWorld::Impl& im, float step) {
         }
     }
     im.sync();
-    for (auto& b : im.bodies) {
-        b->active_before = b->body->isActive();
-        if (b->in_world && !b->rb->is_kinematic()) b->pre_velocity = b->body->getLinearVelocity();
-    }
+    // What each body was when the step began. A resting body stays as it was noted in the step it
+    // went to rest in (asleep, still), until it wakes and joins the awake list again.
+    im.world.begin_step();
+    auto note = [](BodyRec& b) {
+        b.active_before = b.body->isActive();
+        if (b.in_world && !b.rb->is_kinematic()) b.pre_velocity = b.body->getLinearVelocity();
+    };
+    for (btRigidBody* body : im.world.just_rested())
+        if (body->getUserIndex() == kTagBody) note(*static_cast<BodyRec*>(body->getUserPointer()));
+    const auto& awake = im.world.awake();
+    for (int i = 0; i < awake.size(); ++i)
+        if (awake[i]->getUserIndex() == kTagBody) note(*static_cast<BodyRec*>(awake[i]->getUserPointer()));
     im.world.stepSimulation(step, 0, step);
     im.write_back();
     im.collect_and_report();
