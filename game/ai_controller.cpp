@@ -71,6 +71,8 @@ engine::Transform* FindPlayer() {
 
 void AI_Controller::awake() {
     instance = this;
+    // Only drawing reads the monster's limbs: a headless run need not pose them every frame.
+    if (engine::alive(AIAnimator)) AIAnimator->defer_mesh_pose = true;
     Target = get_component<engine::NavFollower>();
     Player = FindPlayer();
     AssignTarget();

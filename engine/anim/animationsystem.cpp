@@ -44,6 +44,16 @@ void AnimationSystem::remove(AnimatedComponent* c) {
     members_.pop_back();
 }
 
+AnimationSystem* AnimationSystem::find() {
+    Engine* e = Engine::current();
+    return e ? e->system<AnimationSystem>() : nullptr;
+}
+
+void AnimationSystem::write_poses() {
+    for (AnimatedComponent* c : members_)
+        if (c) c->write_pose();
+}
+
 void AnimationSystem::after_update() {
     advance(Time::delta_time());
 }

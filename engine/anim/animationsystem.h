@@ -21,6 +21,8 @@ class AnimatedComponent : public Component {
 public:
     // Advances playback by `dt` seconds of scaled game time and writes the pose.
     virtual void animate(float dt) = 0;
+    // Writes any part of the last pose that animate() left unwritten (see Animator::defer_mesh_pose).
+    virtual void write_pose() {}
 
 protected:
     // Joins / leaves the running engine's animation system (no-ops without one).
@@ -40,6 +42,10 @@ public:
     // Advances every member by `dt` seconds (after_update uses the frame's scaled time).
     void advance(float dt);
     size_t member_count() const { return count_; }
+    // Every member writes the parts of its pose it left unwritten: call before reading the transforms
+    // of animated meshes in a headless run.
+    void write_poses();
+    static AnimationSystem* find();
 
 private:
     friend class AnimatedComponent;

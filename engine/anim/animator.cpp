@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 
@@ -253,11 +254,10 @@ void Animator::run_transitions() {
 
 void Animator::sample_state(int state, float normalized, float weight) {
     const AnimatorStateDef& def = controller_->states()[state];
-    Transform& root = transform();
     auto add = [&](const AnimationClip& clip, float w) {
         double t = static_cast<double>(normalized) * clip.length();
         WrapMode mode = clip.wrap_mode() == WrapMode::Loop ? WrapMode::Loop : WrapMode::Clamp;
-        blender_.add(clip, bindings_.targets(clip, root), clip.wrap_time(t, mode), w);
+        samples_.push_back(Sample{&clip, clip.wrap_time(t, mode), w});
     };
     if (def.clip) {
         add(*def.clip, weight);
@@ -278,6 +278,7 @@ void Animator::on_enable() {
 }
 
 void Animator::on_disable() {
+    write_pose();  // the pose it freezes in is the whole last pose
     leave_animation_system();
 }
 
@@ -299,7 +300,7 @@ void Animator::animate(float dt) {
     }
     run_transitions();
 
-    blender_.clear();
+    samples_.clear();
     if (previous_ >= 0) {
         float w = std::clamp(fade_elapsed_ / fade_, 0.0f, 1.0f);
         sample_state(previous_, previous_time_, 1 - w);
@@ -307,7 +308,26 @@ void Animator::animate(float dt) {
     } else {
         sample_state(current_, current_time_, 1);
     }
+    const Engine* e = Engine::current();
+    const bool defer = defer_mesh_pose && e && e->config().headless;
+    blend(defer ? Tracks::Read : Tracks::All);
+    pose_behind_ = defer;
+}
+
+void Animator::blend(Tracks which) {
+    Transform& root = transform();
+    blender_.clear();
+    for (const Sample& s : samples_) {
+        const std::vector<char>* mask = which == Tracks::All ? nullptr : &bindings_.mesh_only(*s.clip, root);
+        blender_.add(*s.clip, bindings_.targets(*s.clip, root), s.t, s.w, mask, which == Tracks::Meshes);
+    }
     blender_.apply();
+}
+
+void Animator::write_pose() {
+    if (!pose_behind_) return;
+    pose_behind_ = false;
+    blend(Tracks::Meshes);
 }
 
 NS_REGISTER_AS(engine::Animator, "Animator") {
@@ -315,6 +335,7 @@ NS_REGISTER_AS(engine::Animator, "Animator") {
         "controller", [](const Animator& a) { return a.controller(); },
         [](Animator& a, const AnimatorController* const& v) { a.set_controller(v); });
     c.field("speed", &Animator::speed);
+    c.field("defer_mesh_pose", &Animator::defer_mesh_pose);
 }
 
 }  // namespace engine

@@ -32,6 +32,11 @@ class Animator : public AnimatedComponent {
 public:
     // Playback speed multiplier of every state (1: as authored).
     float speed = 1.0f;
+    // In a headless run nothing draws, so tracks that only move meshes (pose.h: BindingCache::mesh_only)
+    // are sampled and written only when the pose is asked for (write_pose(), AnimationSystem::
+    // write_poses()); states, clip times, transitions and every other track run as always. For an
+    // animator whose meshes nothing else reads.
+    bool defer_mesh_pose = false;
 
     const AnimatorController* controller() const { return controller_; }
     // Replaces the controller: parameters take its defaults and the default state starts.
@@ -65,6 +70,8 @@ public:
     void on_enable() override;
     void on_disable() override;
     void animate(float dt) override;
+    // Writes the tracks the last frame left unwritten: afterwards the pose is the whole last pose.
+    void write_pose() override;
 
 private:
     struct Param {
@@ -81,6 +88,14 @@ private:
     bool conditions_hold(const AnimatorTransition& t) const;
     void run_transitions();
     void sample_state(int state, float normalized, float weight);
+    // The frame's clip samples: what the pose blends, kept for a deferred write.
+    struct Sample {
+        const AnimationClip* clip;
+        float t;  // clip time, seconds
+        float w;
+    };
+    enum class Tracks { All, Read, Meshes };  // Read: all but the mesh-only ones
+    void blend(Tracks which);
 
     const AnimatorController* controller_ = nullptr;
     std::vector<Param> params_;
@@ -93,6 +108,8 @@ private:
     mutable std::vector<std::string> warned_;
     anim::BindingCache bindings_;
     anim::PoseBlender blender_;
+    std::vector<Sample> samples_;
+    bool pose_behind_ = false;  // mesh tracks of the last samples are not written yet
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/anim/pose.h"
 
 #include "engine/core/log.h"
+#include "engine/render/meshrenderer.h"
 
 namespace engine::anim {
 
@@ -20,6 +21,34 @@ const std::vector<Transform*>& BindingCache::targets(const AnimationClip& clip, 
     return bindings_.back().second;
 }
 
+namespace {
+bool meshes_only(const Transform& t) {
+    const GameObject& o = t.game_object();
+    const std::vector<Component*> comps = o.components();
+    if (comps.empty() && t.child_count() == 0) return false;  // an empty point: a socket, a marker
+    for (Component* c : comps)
+        if (!dynamic_cast<MeshRenderer*>(c)) return false;
+    for (size_t i = 0; i < t.child_count(); ++i)
+        if (!meshes_only(*t.child(i))) return false;
+    return true;
+}
+}  // namespace
+
+const std::vector<char>& BindingCache::mesh_only(const AnimationClip& clip, Transform& root) {
+    if (mesh_only_version_ != GameObject::hierarchy_version()) {
+        mesh_only_.clear();
+        mesh_only_version_ = GameObject::hierarchy_version();
+    }
+    for (auto& m : mesh_only_)
+        if (m.first == &clip) return m.second;
+    const std::vector<Transform*>& to = targets(clip, root);
+    std::vector<char> out(to.size(), 0);
+    for (size_t i = 0; i < to.size(); ++i)
+        out[i] = to[i] && clip.tracks()[i].active.empty() && meshes_only(*to[i]);
+    mesh_only_.emplace_back(&clip, std::move(out));
+    return mesh_only_.back().second;
+}
+
 PoseBlender::Entry& PoseBlender::entry(Transform* t) {
     for (auto& e : entries_)
         if (e.target == t) return e;
@@ -28,12 +57,13 @@ PoseBlender::Entry& PoseBlender::entry(Transform* t) {
     return entries_.back();
 }
 
-void PoseBlender::add(const AnimationClip& clip, const std::vector<Transform*>& targets, float t, float w) {
+void PoseBlender::add(const AnimationClip& clip, const std::vector<Transform*>& targets, float t, float w,
+                      const std::vector<char>* mask, char keep) {
     if (w <= 0) return;
     const auto& tracks = clip.tracks();
     for (size_t i = 0; i < tracks.size() && i < targets.size(); ++i) {
         Transform* target = targets[i];
-        if (!target) continue;
+        if (!target || (mask && i < mask->size() && (*mask)[i] != keep)) continue;
         const AnimationTrack& track = tracks[i];
         Entry& e = entry(target);
         if (!track.position.empty()) {

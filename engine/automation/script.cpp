@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "engine/anim/animationsystem.h"
 #include "engine/automation/trace.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
@@ -286,6 +287,7 @@ Status probe(const ScriptCommand& c) {
         Trace::event("probe", j);
         return Status::fail("no object '" + c.args[0] + "'");
     }
+    if (AnimationSystem* anims = AnimationSystem::find()) anims->write_poses();  // poses left for a reader
     j["path"] = o->path();
     j["active"] = o->active_self();
     j["visible"] = ScriptCommands::visible(*o);

@@ -19,6 +19,7 @@ void NavCharacter::awake() {
 }
 
 void NavCharacter::find_parts() {
+    parts_version_ = GameObject::hierarchy_version();
     if (!alive(controller_)) controller_ = get_component<CharacterController>();
     if (!alive(animator_)) animator_ = get_component<Animator>();
     if (!animator_) animator_ = game_object().get_component_in_children<Animator>();
@@ -47,7 +48,9 @@ void NavCharacter::snap_to_ground(Vec3& p, float dt) {
 }
 
 void NavCharacter::move(Vec3 v) {
-    if (!animator_ || !controller_) find_parts();  // parts added after this component
+    // Parts added after this component. A missing controller is looked for again only when some
+    // component came or went; a missing animator every frame (one in a child may become active).
+    if (!animator_ || (!controller_ && parts_version_ != GameObject::hierarchy_version())) find_parts();
     float dt = Time::delta_time();
     Vec3 h = Vec3(v.x, 0, v.z) * move_speed_multiplier;
     Transform& t = transform();

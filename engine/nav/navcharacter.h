@@ -8,6 +8,8 @@
 // A NavMeshAgent on the same object is set to follow the object (update_position and
 // update_rotation off) so that this mover drives it.
 
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/math/mathf.h"
 
@@ -43,6 +45,7 @@ private:
     void snap_to_ground(math::Vec3& p, float dt);
     CharacterController* controller_ = nullptr;
     Animator* animator_ = nullptr;
+    uint64_t parts_version_ = ~0ull;  // the hierarchy version the parts were last looked for at
     float fall_speed_ = 0.0f;
     bool grounded_ = false;
     math::Vec3 velocity_{0.0f};

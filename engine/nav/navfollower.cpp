@@ -15,7 +15,7 @@ void NavFollower::update() {
     if (!alive(agent)) return;
     if (alive(target)) agent->set_destination(target->position());
     if (!alive(character)) return;
-    if (agent->has_path() && agent->remaining_distance() > agent->stopping_distance)
+    if (agent->has_path() && agent->remaining_exceeds(agent->stopping_distance))
         character->move(agent->desired_velocity());
     else
         character->stand();

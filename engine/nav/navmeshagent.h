@@ -50,7 +50,9 @@ public:
     math::Vec3 desired_velocity() const { return desired_; }
     math::Vec3 velocity() const { return velocity_; }
     // Along the path to the destination (units); 0 without a path.
-    float remaining_distance() const { return remaining_; }
+    float remaining_distance() const;
+    // remaining_distance() > distance, measuring no more of the path than it takes to tell.
+    bool remaining_exceeds(float distance) const;
     // The next corner of the path, or the agent's position.
     math::Vec3 steering_target() const { return steering_target_; }
     // The agent's own position on the mesh.
@@ -71,6 +73,7 @@ private:
     math::Vec3 on_ground(math::Vec3 p) const;
     bool plan();
     void refresh_corners();
+    void full_corners() const;
     void ensure_current();
 
     std::unique_ptr<Nav> nav_;
@@ -81,10 +84,13 @@ private:
     bool stopped_ = false;
     math::Vec3 desired_{0.0f};
     math::Vec3 velocity_{0.0f};
-    math::Vec3 steering_target_{0.0f};
     math::Vec3 position_{0.0f};
-    float remaining_ = 0.0f;
-    bool final_corner_ = false;  // the steering target is the end of the path
+    // Steering state from the corridor's corners. remaining_ is the whole path when remaining_known_,
+    // else the part up to the corners found so far.
+    mutable math::Vec3 steering_target_{0.0f};
+    mutable float remaining_ = 0.0f;
+    mutable bool remaining_known_ = true;
+    mutable bool final_corner_ = false;  // the steering target is the end of the path
 };
 
 }  // namespace engine

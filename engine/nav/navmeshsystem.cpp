@@ -22,10 +22,13 @@ const Vec3 kPathExtents(2.0f, 4.0f, 2.0f);  // how far off the mesh a path end m
 }  // namespace
 
 NavMeshSystem::Impl::~Impl() {
+    agents.clear();  // agents still here at the end are not asked anything
     clear();
 }
 
 void NavMeshSystem::Impl::clear() {
+    // Agents measure their paths on the mesh they were planned on, before it goes.
+    for (NavMeshAgent* a : agents) a->remaining_distance();
     dtFreeNavMeshQuery(query);
     dtFreeNavMesh(mesh);
     query = nullptr;

@@ -5,6 +5,7 @@
 
 #include "anim/animtest.h"
 #include "engine/core/scene.h"
+#include "engine/render/meshrenderer.h"
 
 namespace {
 
@@ -225,6 +226,61 @@ TEST_F(AnimatorTest, EnablingStartsTheDefaultStateAndDisablingFreezesThePose) {
     step();
     EXPECT_NEAR(pos(a).z, 10.0f / 60.0f, 1e-3f);  // from the beginning again
     EXPECT_EQ(a->current_state(), "Sail");
+}
+
+// Headless, an animator that defers its mesh pose writes only what something besides drawing could
+// read; asked for, the pose is the one it would have written every frame.
+TEST_F(AnimatorTest, DeferredMeshPoseIsTheWholePoseWhenAskedFor) {
+    const char* walker = R"({"parameters": [{"name": "Forward", "type": "float"}], "default": "Move",
+      "states": [{"name": "Move", "blend": {"parameter": "Forward", "clips": [
+        {"clip": {"name": "idle", "length": 2, "wrap": "loop", "tracks": [
+            {"path": "", "position": [[0, 0, 0, 0], [2, 0, 1, 0]]},
+            {"path": "Arm", "rotation": [[0, 0, 0, 0], [1, 40, 0, 0], [2, 0, 0, 0]]},
+            {"path": "Socket", "position": [[0, 0, 0, 0], [2, 0, 0, 2]]}]}, "threshold": 0},
+        {"clip": {"name": "walk", "length": 0.8, "wrap": "loop", "tracks": [
+            {"path": "Arm", "rotation": [[0, -30, 0, 0], [0.4, 30, 0, 0], [0.8, -30, 0, 0]]},
+            {"path": "Arm/Hand", "position": [[0, 0, 0, 0], [0.8, 0, 0.5, 0]]}]}, "threshold": 1}]}}]})";
+    // Arm (a pivot) and Hand carry meshes only; Socket is an empty point a game may read.
+    auto rig = [&](const char* name) {
+        auto* root = make(name);
+        auto* arm = make("Arm");
+        arm->transform().set_parent(&root->transform(), false);
+        auto* hand = make("Hand");
+        hand->transform().set_parent(&arm->transform(), false);
+        hand->add_component<engine::MeshRenderer>();
+        make("Socket")->transform().set_parent(&root->transform(), false);
+        auto* a = root->add_component<Animator>();
+        a->set_controller(controller(walker));
+        return a;
+    };
+    Animator* every_frame = rig("Reference");
+    Animator* deferred = rig("Deferred");
+    deferred->defer_mesh_pose = true;
+    auto local = [](Animator* a, const char* path) {
+        engine::Transform* t = a->transform().find(path);
+        return std::make_pair(t->local_position(), t->local_rotation());
+    };
+    for (int frame = 0; frame < 90; ++frame) {
+        const float forward = frame < 45 ? frame / 45.0f : 0.3f;  // a blend that changes, then holds
+        every_frame->set_float("Forward", forward);
+        deferred->set_float("Forward", forward);
+        step();
+        // What a game may read is written every frame.
+        EXPECT_EQ(local(deferred, ""), local(every_frame, ""));
+        EXPECT_EQ(local(deferred, "Socket"), local(every_frame, "Socket"));
+    }
+    EXPECT_NE(local(deferred, "Arm"), local(every_frame, "Arm"));  // left for the asking
+    engine::AnimationSystem::find()->write_poses();
+    for (const char* path : {"", "Arm", "Arm/Hand", "Socket"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(local(deferred, path), local(every_frame, path));
+    }
+    // A disabled animator freezes in its whole last pose.
+    step(10);
+    deferred->set_enabled(false);
+    every_frame->set_enabled(false);
+    EXPECT_EQ(local(deferred, "Arm"), local(every_frame, "Arm"));
+    EXPECT_EQ(local(deferred, "Arm/Hand"), local(every_frame, "Arm/Hand"));
 }
 
 TEST_F(AnimatorTest, ParametersWithoutAndWithAController) {

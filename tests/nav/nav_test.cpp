@@ -278,6 +278,59 @@ TEST_F(Nav, FollowerDrivesTheCharacterMoverAndItsAnimator) {
         run_until([&] { return glm::length(monster->transform().position() - Vec3(-8, 0, 10)) < 1.6f; }, 20));
 }
 
+// Steering asks the mesh for the next corners only; the path's length must still be the whole way.
+TEST_F(Nav, RemainingDistanceIsTheWholeWayRoundManyCorners) {
+    box("Floor", {0, -0.5f, 0}, {30, 1, 30});
+    // Three walls with their gaps on alternate sides: the way through turns at least four times.
+    box("WallA", {-3, 1.5f, -6}, {24, 3, 1});
+    box("WallB", {3, 1.5f, 0}, {24, 3, 1});
+    box("WallC", {-3, 1.5f, 6}, {24, 3, 1});
+    ASSERT_TRUE(nav_->bake());
+    const Vec3 goal(0, 0, 11);
+    NavMeshAgent* a = agent_at({0, 0, -11});
+    ASSERT_TRUE(a->set_destination(goal));
+    for (int frame : {0, 40, 80}) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        if (frame > 0) step(40);
+        std::vector<Vec3> corners;
+        ASSERT_TRUE(nav_->calculate_path(a->transform().position(), goal, &corners));
+        ASSERT_GE(corners.size(), 5u);
+        float length = 0;
+        for (size_t i = 1; i < corners.size(); ++i) length += glm::length(corners[i] - corners[i - 1]);
+        EXPECT_NEAR(a->remaining_distance(), length, 0.05f);
+        EXPECT_TRUE(a->remaining_exceeds(length - 0.1f));
+        EXPECT_FALSE(a->remaining_exceeds(length + 0.1f));
+        // It heads for the first corner of that way.
+        EXPECT_LT(glm::length(a->steering_target() - corners[1]), 0.05f);
+    }
+}
+
+// A destination that stays put is looked up once; one that moves, by a little or a lot, is followed.
+TEST_F(Nav, AgentWhoseTargetMovesGoesToWhereItIsNow) {
+    floor_and_wall();
+    auto* target = make("Target");
+    target->transform().set_position({2, 0, 6});
+    NavMeshAgent* a = agent_at({2, 0, -6});
+    auto* follower = a->game_object().add_component<engine::NavFollower>();
+    follower->target = &target->transform();
+    ASSERT_TRUE(nav_->bake());
+    step(30);
+    const Vec3 moves[] = {{2.6f, 0, 6}, {-9, 0, -9}, {-9, 0, -9.5f}};  // slid, planned again, slid
+    for (const Vec3& to : moves) {
+        SCOPED_TRACE(std::to_string(to.x) + " " + std::to_string(to.z));
+        target->transform().set_position(to);
+        step();
+        EXPECT_EQ(a->destination(), to);
+        EXPECT_TRUE(run_until(
+            [&] {
+                Vec3 p = a->transform().position();
+                return glm::length(Vec3(p.x, 0, p.z) - to) < 0.05f;
+            },
+            15));
+        EXPECT_NEAR(a->remaining_distance(), 0.0f, 0.05f);
+    }
+}
+
 TEST_F(Nav, CharacterWithoutControllerKeepsToTheGroundAndTurns) {
     box("Floor", {0, -0.5f, 0}, {30, 1, 30});
     box("Step", {0, 0.1f, 5}, {6, 0.2f, 4});  // a low platform from z 3 to 7
