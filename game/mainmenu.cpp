@@ -3,6 +3,7 @@
 #include "engine/audio/audiolistener.h"
 #include "engine/core/jsonfile.h"
 #include "engine/platform/platformservices.h"
+#include "engine/render/renderer.h"
 #include "engine/storage/prefs.h"
 #include "game/gamesettings.h"
 #include "game/servicecall.h"
@@ -110,6 +111,8 @@ void MainMenu::ContinuePanelBtn() {
     invoke("LoadingTime", kLoadingSeconds);
     Show(Loading1, true);
     CallIfPresent(kAdDoor, "ShowLoadingAd");
+    // Programs not made ready yet (a start without the splash) are, while the loading screen shows.
+    if (engine::Renderer* r = engine::Renderer::active()) r->prepare_programs(scenes::GamePlay);
 }
 
 void MainMenu::LoadingTime() {

@@ -1,5 +1,6 @@
 #include "game/splash.h"
 
+#include "engine/render/renderer.h"
 #include "game/storedkeys.h"
 
 NS_REGISTER(Splash) {
@@ -12,6 +13,9 @@ constexpr float kSplashSeconds = 12.0f;
 
 void Splash::start() {
     invoke("WaitForMainMenu", kSplashSeconds);
+    // The renderer makes its programs ready while the splash shows, so the level's first views
+    // do not wait for them.
+    if (engine::Renderer* r = engine::Renderer::active()) r->prepare_programs(scenes::GamePlay);
 }
 
 void Splash::WaitForMainMenu() {

@@ -72,6 +72,13 @@ std::unique_ptr<AudioClip> AudioClip::streamed_from(std::string name, int channe
     return clip;
 }
 
+std::unique_ptr<AudioClip> AudioClip::declared(std::string name, int channels, int rate, size_t frames) {
+    auto clip = std::make_unique<AudioClip>(std::move(name), channels, rate, std::vector<int16_t>());
+    clip->frames_ = frames;
+    clip->length_ = rate > 0 ? static_cast<double>(frames) / rate : 0.0;
+    return clip;
+}
+
 void AudioClip::set_source(std::filesystem::path file, std::string format) {
     source_ = std::move(file);
     format_ = std::move(format);
@@ -86,11 +93,15 @@ const std::vector<int16_t>& AudioClip::samples() const {
     int channels = 0, rate = 0;
     std::vector<int16_t> s;
     const std::string err = ok ? decode_samples(bytes, format_, &channels, &rate, &s) : "cannot be read";
-    // The same file as at load, or nothing: a file changed since must not change the clip.
+    // What the file declared at load, or nothing: a file damaged past its headers or changed
+    // since must not change the clip (its length times every voice that plays it).
     if (!err.empty() || channels != channels_ || rate != rate_ ||
         s.size() != frames_ * static_cast<size_t>(channels_)) {
-        Log::warning("audio: " + label(source_) + " " + (err.empty() ? "changed since it was loaded" : err));
+        Log::warning("audio: " + label(source_) + " " +
+                     (err.empty() ? "does not decode to the length it had at load" : err) +
+                     "; the clip plays silent");
         s.clear();
+        broken_ = true;  // silent from now on, without decoding it again
     }
     samples_ = std::move(s);
     return samples_;
@@ -98,7 +109,7 @@ const std::vector<int16_t>& AudioClip::samples() const {
 
 void AudioClip::drop_samples() const {
     std::lock_guard lock(mutex_);
-    if (source_.empty() || dropped_) return;
+    if (source_.empty() || dropped_ || broken_) return;
     samples_.clear();
     samples_.shrink_to_fit();
     dropped_ = true;
@@ -205,7 +216,8 @@ Result<std::unique_ptr<AudioClip>> AssetLoader<AudioClip>::load(const std::files
     if (!ok) return Status::fail(label(file) + ": cannot be read");
     std::string format = file.extension() == ".ogg" ? "ogg" : "wav";
     if (format == "ogg") {
-        // A long clip is only looked at here (headers, declared length): it is decoded as it plays.
+        // Only the headers are read here (layout, declared length): a long clip is decoded as it
+        // plays, a short one when a backend first asks for its samples.
         auto encoded = std::make_shared<const std::vector<uint8_t>>(bytes);
         OggStream probe(encoded);
         if (Status opened = probe.open(); !opened) return opened.prefixed(label(file) + ": ");
@@ -214,6 +226,15 @@ Result<std::unique_ptr<AudioClip>> AssetLoader<AudioClip>::load(const std::files
         if (static_cast<double>(probe.frames()) >= AudioClip::kStreamSeconds * probe.rate()) {
             auto clip =
                 AudioClip::streamed_from(name, probe.channels(), probe.rate(), probe.frames(), encoded);
+            clip->set_source(file, format);
+            clip->drop_samples();
+            return clip;
+        }
+        // A file whose pages are all whole and sound decodes to the length it declares; any
+        // other (damaged, cut short, or silent on its length) is decoded whole below, to learn
+        // what it holds and refuse it if nothing can be played.
+        if (probe.frames() > 0 && OggStream::pages_intact(bytes)) {
+            auto clip = AudioClip::declared(name, probe.channels(), probe.rate(), probe.frames());
             clip->set_source(file, format);
             clip->drop_samples();
             return clip;

@@ -1,12 +1,15 @@
 #pragma once
 // "AudioClip": a decoded sound, loaded from assets/sounds/ (WAV: PCM 8, 16, 24 or 32-bit, or 32/64-bit
 // float; OGG Vorbis), mono or stereo. Samples are interleaved 16-bit for the backend. A clip loaded
-// from a file keeps only what it is (length, rate, channels) once loaded: the file is decoded again
+// from a file keeps only what it is (length, rate, channels) once loaded: the file is decoded
 // when a backend asks for the samples, and a backend that keeps its own copy lets them go.
 //
-// An OGG clip of kStreamSeconds or more (the music, the long ambience loops) is streamed: loading
-// reads only its headers and length, never decodes it whole, and keeps the file's bytes
-// (encoded(), a tenth of the decoded size or less) for the backend to decode as it plays.
+// Loading an OGG clip reads only its headers: layout and declared length (the start checks every
+// clip a scene names, and decoding them all took most of the start). A file damaged past its
+// headers is found when a backend first asks for its samples: one warning line, and the clip
+// plays silent for its declared length. An OGG clip of kStreamSeconds or more (the music, the long
+// ambience loops) is streamed: it keeps the file's bytes (encoded(), a tenth of the decoded size
+// or less) for the backend to decode as it plays.
 //
 // Asset names are paths under assets/sounds/, with or without the extension and with or without a
 // leading "sounds/": "impacts/wood_1", "impacts/wood_1.wav" and "sounds/impacts/wood_1.wav" name the
@@ -38,7 +41,8 @@ public:
     int channels() const { return channels_; }
     int rate() const { return rate_; }  // frames per second
     size_t frames() const { return frames_; }
-    // Decodes the file again when the samples were let go (empty if it can no longer be read).
+    // Decodes the file again when the samples were let go; empty, with one warning, when it no
+    // longer decodes to this clip (and from then on).
     const std::vector<int16_t>& samples() const;
     // Lets the samples go when they can be decoded again from the clip's file.
     void drop_samples() const;
@@ -51,6 +55,9 @@ public:
     // A clip to stream from an OGG file's bytes that declare `frames` frames (no samples decoded).
     static std::unique_ptr<AudioClip> streamed_from(std::string name, int channels, int rate, size_t frames,
                                                     std::shared_ptr<const std::vector<uint8_t>> bytes);
+
+    // A clip of `frames` frames whose samples come from its source when asked for (set_source).
+    static std::unique_ptr<AudioClip> declared(std::string name, int channels, int rate, size_t frames);
 
     // Decodes a WAV or OGG file's bytes (`format` "wav" or "ogg"); the message says what is wrong.
     static Result<std::unique_ptr<AudioClip>> decode(const std::string& name,
@@ -67,6 +74,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::vector<int16_t> samples_;
     mutable bool dropped_ = false;
+    mutable bool broken_ = false;  // its file did not decode to the clip it was at load
     size_t frames_;
     double length_;
     uint64_t id_;

@@ -1,9 +1,11 @@
 #include "engine/audio/oggstream.h"
 
+#include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "engine/audio/oggmemoryreader.h"
 
@@ -49,6 +51,12 @@ Status OggStream::open() {
         return fail("OGG file has " + std::to_string(info->channels) + " channels (1 or 2 are supported)");
     if (info->rate < 1000 || info->rate > 192000)
         return fail("OGG file has a sample rate of " + std::to_string(info->rate) + " Hz");
+    // A chained file must keep one layout throughout: a voice cannot change it as it plays.
+    for (long link = 0; link < ov_streams(&impl_->vf); ++link) {
+        const vorbis_info* each = ov_info(&impl_->vf, static_cast<int>(link));
+        if (!each || each->channels != info->channels || each->rate != info->rate)
+            return fail("OGG file changes its channels or rate");
+    }
     channels_ = info->channels;
     rate_ = static_cast<int>(info->rate);
     const ogg_int64_t total = ov_pcm_total(&impl_->vf, -1);
@@ -92,6 +100,26 @@ bool OggStream::seek(size_t frame) {
         return false;
     }
     return true;
+}
+
+bool OggStream::pages_intact(const std::vector<uint8_t>& bytes) {
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<long>::max())) return false;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    bool intact = false;
+    if (char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()))) {
+        std::memcpy(buffer, bytes.data(), bytes.size());
+        ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+        ogg_page page;
+        size_t whole = 0;
+        // A page comes back with its size; bytes skipped (a bad checksum, no page there) come
+        // back negative, and a page cut short asks for more (0).
+        for (long got; whole < bytes.size() && (got = ogg_sync_pageseek(&sync, &page)) > 0;)
+            whole += static_cast<size_t>(got);
+        intact = whole == bytes.size();
+    }
+    ogg_sync_clear(&sync);
+    return intact;
 }
 
 }  // namespace engine

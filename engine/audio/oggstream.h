@@ -39,6 +39,11 @@ public:
     bool seek(size_t frame);
     bool failed() const { return failed_; }
 
+    // True when every byte of `bytes` lies in a whole Ogg page whose checksum holds: no damage,
+    // no cut inside a page, nothing between pages. Such a file decodes to the length open()
+    // reads from its headers; another may decode to less.
+    static bool pages_intact(const std::vector<uint8_t>& bytes);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/jsonprefetch.h"
 #include "engine/platform/assetfiles.h"
 
 namespace engine {
@@ -111,6 +112,12 @@ Status parse_json_text(std::string_view text, const std::string& label, nlohmann
 }
 
 Status read_json_asset(std::string_view name, nlohmann::json* out) {
+    Status taken;
+    if (JsonPrefetch::take(name, out, &taken)) return taken;
+    return parse_json_asset(name, out);
+}
+
+Status parse_json_asset(std::string_view name, nlohmann::json* out) {
     std::string text;
     if (Status s = AssetFiles::read(name, &text); !s) return s;
     return parse_json_text(text, AssetFiles::label(name), out);

@@ -30,7 +30,10 @@ std::optional<JsonFault> parse_json_text(std::string_view text, nlohmann::json* 
 Status parse_json_text(std::string_view text, const std::string& label, nlohmann::json* out);
 // Parses an asset of the game's package ("settings/links.json"); a malformed one fails with
 // "assets/settings/links.json:LINE: malformed JSON: ...".
+// A document parsed ahead (JsonPrefetch) is taken, not read again.
 Status read_json_asset(std::string_view name, nlohmann::json* out);
+// The same, always read and parsed here.
+Status parse_json_asset(std::string_view name, nlohmann::json* out);
 // Parses a file on disk that the player named (a settings or ads file given on the command line).
 Status read_json_file(const std::filesystem::path& path, nlohmann::json* out);
 // The file's name for messages: an asset name (a relative path) as AssetFiles::label shows it,

@@ -8,6 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/core/jsonprefetch.h"
 #include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -661,6 +662,11 @@ Status validate_template_file(std::string_view template_name) {
 }
 
 Status validate_all_assets(std::string_view keep, std::unique_ptr<BuiltScene>* kept) {
+    // Every document the check reads, parsed ahead on other cores while it builds.
+    std::vector<std::string> ahead;
+    for (const char* dir : {"scenes", "templates", "models", "anims"})
+        for (std::string& f : AssetFiles::list(dir, ".json")) ahead.push_back(std::move(f));
+    JsonPrefetch prefetch(std::move(ahead));
     const bool keeping = kept && !keep.empty();
     bool passed_kept = false;
     Status later;  // the first fault after the kept scene in the files' order

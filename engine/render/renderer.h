@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -38,6 +39,11 @@ public:
     // Asks for a PNG of this frame, written once it is drawn (a failure then is logged). Fails at
     // once when this renderer cannot draw.
     Status request_screenshot(const std::filesystem::path& file);
+    // Builds, a few each frame from the next on, the programs the scene `scene` (a name under
+    // scenes/) may draw with, and draws each once unseen, so that its frames do not wait for a
+    // driver's compilation. For frames in which a slower frame does not show: a splash or loading
+    // screen. Nothing for a renderer that compiles nothing.
+    virtual void prepare_programs(std::string_view /*scene*/) {}
 
 protected:
     virtual void draw(const DrawList& list) = 0;

@@ -1,18 +1,12 @@
 #include "engine/sdk/httpclient.h"
 
-#include <curl/curl.h>
-
 #include <memory>
-#include <mutex>
+
+#include "engine/sdk/curllibrary.h"
 
 namespace engine {
 
 namespace {
-
-void global_init() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Transfer {
     const HttpRequest* request = nullptr;
@@ -37,29 +31,33 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 struct UrlDeleter {
-    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+    void operator()(CURLU* u) const { CurlLibrary::get()->url_cleanup(u); }
 };
 using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
 
 std::string part(CURLU* u, CURLUPart which) {
+    const CurlLibrary* curl = CurlLibrary::get();
     char* p = nullptr;
-    if (curl_url_get(u, which, &p, 0) != CURLUE_OK || !p) return {};
+    if (curl->url_get(u, which, &p, 0) != CURLUE_OK || !p) return {};
     std::string s = p;
-    curl_free(p);
+    curl->free_text(p);
     return s;
 }
 
+// Null when the address does not parse (or the library is not there: check_url says so).
 UrlHandle parse_url(std::string_view url) {
-    global_init();
-    UrlHandle u(curl_url());
+    const CurlLibrary* curl = CurlLibrary::get();
+    if (!curl) return nullptr;
+    UrlHandle u(curl->url());
     if (!u) return nullptr;
-    if (curl_url_set(u.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) return nullptr;
+    if (curl->url_set(u.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) return nullptr;
     return u;
 }
 
 }  // namespace
 
 Status HttpClient::check_url(std::string_view url) {
+    if (!CurlLibrary::get()) return Status::fail(CurlLibrary::why());
     auto u = parse_url(url);
     if (!u) return Status::fail("malformed address");
     std::string scheme = part(u.get(), CURLUPART_SCHEME);
@@ -78,9 +76,13 @@ std::string HttpClient::redact(std::string_view url) {
 }
 
 HttpResult HttpClient::perform(const HttpRequest& request) {
-    global_init();
     HttpResult result;
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    const CurlLibrary* lib = CurlLibrary::get();
+    if (!lib) {
+        result.error = CurlLibrary::why();
+        return result;
+    }
+    std::unique_ptr<CURL, decltype(lib->easy_cleanup)> curl(lib->easy_init(), lib->easy_cleanup);
     if (!curl) {
         result.error = "the HTTP client could not start";
         return result;
@@ -91,31 +93,31 @@ HttpResult HttpClient::perform(const HttpRequest& request) {
     auto ms = static_cast<long>(request.timeout * 1000.0);
     if (ms < 1) ms = 1;
 
-    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, ms);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, ms);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!request.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, request.ca_file.c_str());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, curl_slist_free_all);
+    lib->easy_setopt(c, CURLOPT_URL, request.url.c_str());
+    lib->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    lib->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    lib->easy_setopt(c, CURLOPT_TIMEOUT_MS, ms);
+    lib->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, ms);
+    lib->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!request.ca_file.empty()) lib->easy_setopt(c, CURLOPT_CAINFO, request.ca_file.c_str());
+    lib->easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data);
+    lib->easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+    lib->easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    lib->easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+    lib->easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+    std::unique_ptr<curl_slist, decltype(lib->slist_free_all)> headers(nullptr, lib->slist_free_all);
     if (request.post) {
         std::string type = "Content-Type: " + request.content_type;
-        headers.reset(curl_slist_append(nullptr, type.c_str()));
-        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        headers.reset(lib->slist_append(nullptr, type.c_str()));
+        lib->easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+        lib->easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
+        lib->easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     }
 
-    CURLcode code = curl_easy_perform(c);
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
+    CURLcode code = lib->easy_perform(c);
+    lib->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
     if (transfer.too_large) {
         result.outcome = HttpResult::Outcome::TooLarge;
         result.error = "answer larger than " + std::to_string(request.max_bytes) + " bytes";
@@ -127,7 +129,7 @@ HttpResult HttpClient::perform(const HttpRequest& request) {
         result.error = "cancelled";
     } else if (code != CURLE_OK) {
         result.outcome = HttpResult::Outcome::Failed;
-        result.error = curl_easy_strerror(code);
+        result.error = lib->easy_strerror(code);
     } else if (result.status < 200 || result.status > 299) {
         result.outcome = HttpResult::Outcome::BadStatus;
         result.error = "HTTP status " + std::to_string(result.status);

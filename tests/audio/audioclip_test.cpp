@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <ogg/ogg.h>
+
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "audio/audiotest.h"
 #include "audio/oggencode.h"
+#include "engine/audio/oggstream.h"
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
 
 namespace {
@@ -131,7 +137,7 @@ protected:
 };
 
 // A long OGG clip is streamed: loading looks only at its headers, yet the clip has exactly the
-// length a whole decode gives (scenes and traces are timed by it). Short clips decode as before.
+// length a whole decode gives (scenes and traces are timed by it).
 TEST_F(AudioAssets, LongOggClipsStreamWithTheirExactLength) {
     std::vector<float> six_seconds(6 * 22050 + 17);
     for (size_t i = 0; i < six_seconds.size(); ++i)
@@ -269,6 +275,149 @@ TEST_F(AudioAssets, SceneChangeReleasesOnlyTheClipsNothingUsesAnyMore) {
     EXPECT_FALSE(engine_->load_first_scene("Missing"));
     EXPECT_TRUE(released.empty());
     engine::Assets::remove_release_listener<AudioClip>(listener);
+}
+
+// An Ogg file's pages, each header and body as one piece.
+std::vector<std::vector<uint8_t>> pages_of(const std::vector<uint8_t>& file) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(file.size()));
+    std::memcpy(buffer, file.data(), file.size());
+    ogg_sync_wrote(&sync, static_cast<long>(file.size()));
+    std::vector<std::vector<uint8_t>> pages;
+    ogg_page page;
+    while (ogg_sync_pageout(&sync, &page) == 1) {
+        std::vector<uint8_t> bytes(page.header, page.header + page.header_len);
+        bytes.insert(bytes.end(), page.body, page.body + page.body_len);
+        pages.push_back(std::move(bytes));
+    }
+    ogg_sync_clear(&sync);
+    return pages;
+}
+
+// Makes a page's checksum right again after a change.
+void fix_checksum(std::vector<uint8_t>& page) {
+    const size_t header = 27 + page[26];
+    ogg_page p{page.data(), static_cast<long>(header), page.data() + header,
+               static_cast<long>(page.size() - header)};
+    ogg_page_checksum_set(&p);
+}
+
+std::vector<uint8_t> joined(const std::vector<std::vector<uint8_t>>& pages) {
+    std::vector<uint8_t> out;
+    for (const auto& b : pages) out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+// The file with the body of a middle sound page (neither a header page nor the last) overwritten
+// by `fill`; its checksum made right again when `fix`.
+std::vector<uint8_t> with_page_damaged(const std::vector<uint8_t>& good, uint8_t fill, bool fix) {
+    auto pages = pages_of(good);
+    EXPECT_GE(pages.size(), 5u) << "the clip needs sound pages of its own";
+    std::vector<uint8_t>& victim = pages[pages.size() / 2 + 1];
+    std::fill(victim.begin() + 27 + victim[26], victim.end(), fill);
+    if (fix) fix_checksum(victim);
+    return joined(pages);
+}
+
+// A short clip's loading reads its headers only, yet it has the length a whole decode gives and its
+// samples on request. A file damaged past its headers is still found: broken pages at load (then
+// decoded whole, as ever), a broken packet inside sound pages when first played (silent, one
+// warning, its length kept, so what is timed by it goes on as loaded).
+TEST_F(AudioAssets, ShortOggClipsAreCheckedByTheirHeadersAndDecodedWhenAskedFor) {
+    // Noise, so that four seconds (short of streaming) fill many pages.
+    std::vector<float> four_seconds(4 * 22050);
+    uint32_t noise = 12345;
+    for (float& v : four_seconds) {
+        noise = noise * 1664525u + 1013904223u;
+        v = 0.5f * (static_cast<float>(noise >> 8) / static_cast<float>(1u << 24) - 0.5f);
+    }
+    const std::vector<uint8_t> good = nstest::ogg_bytes(1, 22050, four_seconds);
+    const auto whole = AudioClip::decode("whole", good, "ogg");
+    ASSERT_TRUE(whole) << whole.message();
+    ASSERT_EQ((*whole)->frames(), four_seconds.size());
+
+    dir_.write("sounds/world/hum.ogg", nstest::as_text(good));
+    const AudioClip* hum = engine::Assets::get<AudioClip>("world/hum").value_or(nullptr);
+    ASSERT_TRUE(hum);
+    EXPECT_FALSE(hum->streamed());
+    EXPECT_EQ(hum->frames(), four_seconds.size());
+    EXPECT_EQ(hum->samples(), (*whole)->samples());
+
+    // Broken pages: a bad checksum, a cut inside a page. Loaded as a whole decode makes them.
+    const std::vector<uint8_t> bad_checksum = with_page_damaged(good, 0x5a, false);
+    const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<long>(good.size() * 2 / 3));
+    for (const auto& [name, bytes] : {std::pair{"flipped", bad_checksum}, std::pair{"cut", cut}}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(engine::OggStream::pages_intact(bytes));
+        dir_.write(std::string("sounds/world/") + name + ".ogg", nstest::as_text(bytes));
+        const auto decoded = AudioClip::decode(name, bytes, "ogg");
+        ASSERT_TRUE(decoded) << decoded.message();
+        const AudioClip* clip =
+            engine::Assets::get<AudioClip>(std::string("world/") + name).value_or(nullptr);
+        ASSERT_TRUE(clip);
+        EXPECT_LT(clip->frames(), four_seconds.size());
+        EXPECT_EQ(clip->frames(), (*decoded)->frames());
+        EXPECT_EQ(clip->samples(), (*decoded)->samples());
+    }
+
+    // Sound pages holding packets that are not sound: the length is the declared one; the first
+    // request for the samples finds the fault.
+    const std::vector<uint8_t> bad_packets = with_page_damaged(good, 0xff, true);
+    ASSERT_TRUE(engine::OggStream::pages_intact(bad_packets));
+    const auto bad_decoded = AudioClip::decode("bad", bad_packets, "ogg");
+    ASSERT_TRUE(!bad_decoded || (*bad_decoded)->frames() != four_seconds.size())
+        << "the damage must change what the file decodes to";
+    dir_.write("sounds/world/garbled.ogg", nstest::as_text(bad_packets));
+    const AudioClip* garbled = engine::Assets::get<AudioClip>("world/garbled").value_or(nullptr);
+    ASSERT_TRUE(garbled);
+    EXPECT_EQ(garbled->frames(), four_seconds.size());
+    // A chained file whose second part is in stereo: no voice can follow it.
+    auto chained = pages_of(good);
+    for (auto& page : pages_of(nstest::ogg_bytes(2, 22050, std::vector<float>(2 * 4000, 0.1f)))) {
+        page[14] = 2;  // another serial number: a second link of the chain
+        fix_checksum(page);
+        chained.push_back(std::move(page));
+    }
+    dir_.write("sounds/world/chained.ogg", nstest::as_text(joined(chained)));
+    auto refused = engine::Assets::get<AudioClip>("world/chained");
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.message().find("sounds/world/chained.ogg: OGG file changes its channels or rate"),
+              std::string::npos)
+        << refused.message();
+
+    std::vector<std::string> warnings;
+    engine::Log::set_listener([&](std::string_view level, std::string_view line) {
+        if (level == "warning") warnings.emplace_back(line);
+    });
+    EXPECT_TRUE(garbled->samples().empty());
+    garbled->drop_samples();
+    EXPECT_TRUE(garbled->samples().empty());
+    engine::Log::set_listener(nullptr);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("sounds/world/garbled.ogg"), std::string::npos) << warnings[0];
+    EXPECT_EQ(garbled->frames(), four_seconds.size());
+}
+
+// Every clip the game ships loads from its headers alone: its pages are whole and it decodes to
+// exactly the length they declare (else it would play silent, and traces are timed by it).
+TEST(BundledClips, EachDecodesToTheLengthItsHeadersDeclare) {
+    const std::filesystem::path sounds = std::filesystem::path(NS_SOURCE_DIR) / "assets/sounds";
+    int checked = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(sounds)) {
+        if (e.path().extension() != ".ogg") continue;
+        SCOPED_TRACE(e.path().string());
+        auto bytes = std::make_shared<const std::vector<uint8_t>>(read_file(e.path()));
+        EXPECT_TRUE(engine::OggStream::pages_intact(*bytes));
+        engine::OggStream probe(bytes);
+        ASSERT_TRUE(probe.open());
+        const auto decoded = AudioClip::decode("bundled", *bytes, "ogg");
+        ASSERT_TRUE(decoded) << decoded.message();
+        EXPECT_EQ(probe.frames(), (*decoded)->frames());
+        EXPECT_EQ(probe.channels(), (*decoded)->channels());
+        ++checked;
+    }
+    EXPECT_GT(checked, 0) << "no clips under " << sounds;
 }
 
 }  // namespace

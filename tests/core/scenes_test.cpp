@@ -311,6 +311,14 @@ TEST_F(Scenes, AFaultIsTheFirstInTheFilesOrderWhicheverSceneTheRunStartsIn) {
         {"a template",
          {{"templates/T.json", R"({"root": {"name": "T", "components": [{"type": "Nope"}]}})"}},
          "templates/T.json"},
+        // Documents are parsed ahead on other threads: the first malformed one in the files'
+        // order is still the one named.
+        {"malformed text in two scenes and a template",
+         {{"scenes/A.json", "{\"objects\": ["}, {"scenes/Z.json", "{"}, {"templates/T.json", "]"}},
+         "scenes/A.json:1: malformed JSON"},
+        {"malformed text in a later scene and a template",
+         {{"scenes/Z.json", "{"}, {"templates/T.json", "]"}},
+         "scenes/Z.json:1: malformed JSON"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/render/gl/glshaders.h"
+#include "engine/render/gl/programwarmup.h"
 #include "engine/render/gl/shadervariants.h"
 #include "support/enginefixture.h"
 #include "support/run.h"
@@ -43,10 +44,46 @@ TEST(ShaderVariants, TheRendererAsksOnlyForVariantsInTheList) {
             if (n.flat) {
                 EXPECT_TRUE(!n.unlit && !n.vertex_lit && n.others > 0);
             }
+            // Every light goes through the spot's code: no program for each mix of spots and points.
+            EXPECT_EQ(n.spots, n.others);
             EXPECT_TRUE(n.others == 0 || n.others == 1 || n.others == 2 || n.others == 4 ||
                         n.others + (n.sun ? 1 : 0) == 8)
                 << n.others;
         }
+}
+
+TEST(ShaderVariants, TheWarmUpDrawsEveryPairThePassesCanAskFor) {
+    // The opaque pass asks for any variant with the opaque blend; the blended pass for variants
+    // neither lit at the vertices nor flat, transparent or additive; each in the scene's fog mode.
+    // A pair missing from the warm-up would be a compilation in play.
+    for (int fog = 0; fog <= 3; ++fog) {
+        SCOPED_TRACE("fog " + std::to_string(fog));
+        std::set<std::string> warmed[3];
+        for (const engine::ProgramWarmup::Pair& p : engine::ProgramWarmup::all_pairs(fog))
+            EXPECT_TRUE(
+                warmed[static_cast<int>(p.blend)].insert(ShaderVariants::surface_defines(p.surface)).second)
+                << "drawn twice: " << ShaderVariants::surface_defines(p.surface);
+        for (int bits = 0; bits < 32; ++bits)
+            for (int others = 0; others <= 8; ++others)
+                for (int spots = 0; spots <= others; ++spots) {
+                    ShaderVariants::Surface s;
+                    s.textured = bits & 1, s.unlit = bits & 2, s.vertex_lit = bits & 4, s.sun = bits & 8,
+                    s.flat = bits & 16;
+                    if (others + (s.sun ? 1 : 0) > 8) continue;
+                    s.others = others;
+                    s.spots = spots;
+                    s.fog = fog;
+                    const std::string opaque = ShaderVariants::surface_defines(ShaderVariants::normalised(s));
+                    EXPECT_TRUE(warmed[0].count(opaque)) << opaque;
+                    // As the blended pass asks: never lit at the vertices, never as flat faces.
+                    ShaderVariants::Surface asked = s;
+                    asked.vertex_lit = asked.flat = false;
+                    const std::string blended =
+                        ShaderVariants::surface_defines(ShaderVariants::normalised(asked));
+                    for (int blend : {1, 2})
+                        EXPECT_TRUE(warmed[blend].count(blended)) << blend << ": " << blended;
+                }
+    }
 }
 
 TEST(ShaderVariants, EveryVariantCompilesForGles300AndGl330) {

@@ -114,7 +114,7 @@ void BlendedPass::draw_mesh(const CameraView& view, const BlendedDraw& b, const 
     slots.fill(LightTable::kNone);
     if (m.lit) f.lights.pick(d.world_bounds, slots);
     const LightUse use = LightUse::of(f.lights, slots);
-    GlProgram* p = f.programs.surface(view, tex != f.white, !m.lit, false, use);
+    GlProgram* p = f.programs.surface(view, tex != f.white, !m.lit, false, use, false, m.blend);
     if (!p) return;
     glEnable(GL_CULL_FACE);
     SurfacePrograms::set_blend(m.blend);
@@ -128,6 +128,30 @@ void BlendedPass::draw_mesh(const CameraView& view, const BlendedDraw& b, const 
     glDrawElementsInstanced(GL_TRIANGLES, e.index_count, GL_UNSIGNED_INT, nullptr, 1);
     f.programs.release_compiler_memory();
     ++*f.draw_calls;
+}
+
+void BlendedPass::warm_up(const CameraView& view, SurfacePrograms& programs, unsigned white,
+                          unsigned material_like) {
+    const EffectBuilder::Vertex quad[4] = {{-0.5f, -0.5f, 0, 0, 0, 1, 1, 1, 1},
+                                           {0.5f, -0.5f, 0, 1, 0, 1, 1, 1, 1},
+                                           {-0.5f, 0.5f, 0, 0, 1, 1, 1, 1, 1},
+                                           {0.5f, 0.5f, 0, 1, 1, 1, 1, 1, 1}};
+    ensure_indices(1);
+    glBindVertexArray(array_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+    point_array();
+    programs.set_view_uniforms(program_, view);
+    glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE0);
+    for (BlendMode blend : {BlendMode::Transparent, BlendMode::Additive, BlendMode::Opaque})
+        for (unsigned texture : {white, material_like}) {
+            SurfacePrograms::set_blend(blend);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+        }
+    SurfacePrograms::set_blend(BlendMode::Opaque);
+    glBindVertexArray(0);
 }
 
 void BlendedPass::draw_effect(const CameraView& view, const BlendedDraw& b, std::pair<size_t, size_t> range,

@@ -41,6 +41,11 @@ public:
     };
     // Sorts `blended` farthest first and draws it.
     void draw(const CameraView& view, std::vector<BlendedDraw>& blended, const Frame& f);
+    // Draws one effect quad in the middle of `view` with each blend mode, sampling `white` and
+    // then `material_like` (a texture sampled as material textures are), so that a software
+    // driver has compiled the effect program for each before a scene's effects need it. Leaves
+    // blending off.
+    void warm_up(const CameraView& view, SurfacePrograms& programs, unsigned white, unsigned material_like);
 
 private:
     void draw_mesh(const CameraView& view, const BlendedDraw& b, const Frame& f);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/core/jsonfile.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/render/gl/batchbuilder.h"
@@ -21,6 +22,7 @@
 #include "engine/render/gl/meshdetail.h"
 #include "engine/render/gl/opaquepass.h"
 #include "engine/render/gl/pngfile.h"
+#include "engine/render/gl/programwarmup.h"
 #include "engine/render/gl/skypass.h"
 #include "engine/render/gl/surfaceprograms.h"
 #include "engine/render/gl/viewgather.h"
@@ -42,6 +44,9 @@ struct GlRenderer::Impl {
     GlMeshCache meshes;
     GlTextureCache textures;
     SurfacePrograms programs;
+    ProgramWarmup warmup;
+    bool warming = false;        // the shown scene asked for the warm-up
+    bool others_warmed = false;  // the sky's and the effects' programs
     InstanceBuffers instances;
     SkyPass sky;
     BlendedPass blended_pass;
@@ -56,6 +61,9 @@ struct GlRenderer::Impl {
     unsigned scaled_buffer = 0, scaled_color = 0, scaled_depth = 0;
     int scaled_width = 0, scaled_height = 0;
     static constexpr int kInFlight = InstanceBuffers::kInFlight;
+    // What a frame spends warming programs up beyond its first pair (each costs 40-130 ms on a
+    // software driver, so in practice one a frame).
+    static constexpr double kWarmupMs = 20.0;
     // The ends of the last frames on the GPU, the older first. A frame waits for the one before
     // the last, so the GPU draws one frame while the next is handed to it, and the CPU never runs
     // further ahead (a window with no display to wait for, an offscreen buffer, would otherwise
@@ -83,6 +91,8 @@ struct GlRenderer::Impl {
     // Draws into the window's framebuffer, or into the renderer's own frame buffer.
     void draw(const DrawList& list, bool to_window);
     void begin_frame(const DrawList& list, bool to_window);
+    // Draws some of the programs still to warm up, unseen.
+    void warm_up(const DrawList& list, bool to_window);
     void draw_camera(const DrawList& list, const DrawCamera& cam);
     // The camera's viewport and scissor, and its clear.
     void begin_view(const CameraView& view);
@@ -133,6 +143,7 @@ void GlRenderer::Impl::release() {
     }
     frame_slot = 0;
     programs.release();
+    warmup.release();
     sky.release();
     blended_pass.release();
     interface.release();
@@ -142,7 +153,7 @@ void GlRenderer::Impl::release() {
     drop_frame_buffer();
     drop_scaled();
     width = height = 0;
-    ready = drawn = frame_in_buffer = false;
+    ready = drawn = frame_in_buffer = others_warmed = false;
 }
 
 void GlRenderer::Impl::resize(int w, int h) {
@@ -255,6 +266,8 @@ void GlRenderer::Impl::begin_frame(const DrawList& list, bool to_window) {
 
 void GlRenderer::Impl::draw(const DrawList& list, bool to_window) {
     begin_frame(list, to_window);
+    const int first_draws = programs.first_draws();
+    if (warming && warmup.pending()) warm_up(list, to_window);
     // Below full scale the cameras draw into a smaller buffer, stretched over the frame before the
     // interface goes on at the full size.
     const int full_width = width, full_height = height;
@@ -302,9 +315,39 @@ void GlRenderer::Impl::draw(const DrawList& list, bool to_window) {
         stats.interface_items = interface.items();
         stats.interface_draw_calls = interface.draw_calls();
     }
+    stats.first_draws = programs.first_draws() - first_draws;
     drawn = true;
     frame_in_buffer = !to_window;
     frame_ends.back() = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+void GlRenderer::Impl::warm_up(const DrawList& list, bool to_window) {
+    // Into the target the scene's draws go to (the driver's code depends on its format), in the
+    // middle pixel, before the cameras draw.
+    const bool into_scaled = list.quality.render_scale < 1.0f && !list.cameras.empty();
+    if (into_scaled) {
+        const auto scaled_by = [&list](int v) {
+            return std::max(1,
+                            static_cast<int>(std::lround(static_cast<float>(v) * list.quality.render_scale)));
+        };
+        bind_scaled(scaled_by(width), scaled_by(height));
+    }
+    const int w = into_scaled ? scaled_width : width, h = into_scaled ? scaled_height : height;
+    if (!others_warmed) {
+        others_warmed = true;
+        const DrawList none;
+        const DrawCamera cam;
+        glViewport(0, 0, w, h);
+        glScissor(w / 2, h / 2, 1, 1);
+        glEnable(GL_SCISSOR_TEST);
+        glEnable(GL_DEPTH_TEST);
+        const CameraView nowhere{none, cam};
+        sky.draw(nowhere, programs);
+        blended_pass.warm_up(nowhere, programs, textures.white(), warmup.material_like_texture());
+    }
+    warmup.run(programs, meshes, instances, w, h, w / 2, h / 2, kWarmupMs);
+    if (into_scaled) glBindFramebuffer(GL_FRAMEBUFFER, to_window ? 0 : frame_buffer);
+    glViewport(0, 0, width, height);
 }
 
 void GlRenderer::Impl::begin_view(const CameraView& v) {
@@ -426,6 +469,34 @@ const GlRenderer::Stats& GlRenderer::stats() const {
 
 void GlRenderer::draw(const DrawList& list) {
     if (impl_->ready) impl_->draw(list, impl_->present);
+}
+
+void GlRenderer::prepare_programs(std::string_view scene) {
+    // The scene's fog mode is part of each surface program.
+    nlohmann::json doc;
+    RenderSettings settings;
+    const std::string path = "scenes/" + std::string(scene) + ".json";
+    if (Status s = read_json_asset(path, &doc); !s) {
+        Log::error("renderer: no programs prepared for " + path + ": " + s.message());
+        return;
+    }
+    if (doc.contains("settings")) {
+        if (std::string err = RenderSettings::parse(doc["settings"], &settings); !err.empty()) {
+            Log::error("renderer: no programs prepared for " + path + ": " + err);
+            return;
+        }
+    }
+    impl_->warmup.queue(settings);
+    impl_->warming = true;
+}
+
+void GlRenderer::scene_unloading(Scene& /*scene*/) {
+    // The next scene's frames show play or a menu, where a slow frame would show.
+    impl_->warming = false;
+}
+
+bool GlRenderer::preparing_programs() const {
+    return impl_->warming && impl_->warmup.pending();
 }
 
 void GlRenderer::finish() {

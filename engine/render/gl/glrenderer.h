@@ -55,8 +55,17 @@ public:
         int world_width = 0, world_height = 0;  // pixels the world was drawn at (the render scale)
         int interface_draw_calls = 0;
         int interface_items = 0;
+        // Surface draws with a (program, blend state) pair met for the first time, each a
+        // compilation on a software driver; the pairs a warm-up drew count in its frame.
+        int first_draws = 0;
     };
     const Stats& stats() const;
+
+    // Warms up while the scene that asked is shown; the rest waits for the next to ask.
+    void prepare_programs(std::string_view scene) override;
+    void scene_unloading(Scene& scene) override;
+    // Whether prepared pairs are still to be drawn.
+    bool preparing_programs() const;
 
     // Waits until the GPU has finished everything asked of it (benchmarks).
     void finish();

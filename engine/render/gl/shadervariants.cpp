@@ -16,11 +16,13 @@ void ShaderVariants::program_lights(bool sun, bool vertex_lit, int* others, int*
         return;
     }
     if (*others == 0) return;
-    *spots = std::max(*spots, 1);
     if (*others == 3)
         *others = 4;
     else if (*others > 4)
         *others = most;
+    // Every light through the spot's code (a point light's cone takes in every direction): one
+    // program for each count instead of one for each mix of spots and points.
+    *spots = *others;
 }
 
 ShaderVariants::Surface ShaderVariants::normalised(Surface s) {
@@ -30,7 +32,9 @@ ShaderVariants::Surface ShaderVariants::normalised(Surface s) {
         s.vertex_lit = false;
     }
     // Without lights per pixel only what is lit at the vertices would stay flat: not worth a
-    // program of its own (about a megabyte of driver memory each).
+    // program of its own (about a megabyte of driver memory each). With them, flat faces keep
+    // theirs: taking the fog at the vertices and carrying one normal across each face is
+    // measurably cheaper a frame than a compilation fewer at a scene's first frame.
     if (s.unlit || s.vertex_lit || s.others == 0) s.flat = false;
     program_lights(s.sun, s.vertex_lit, &s.others, &s.spots);
     return s;
@@ -48,6 +52,38 @@ std::string ShaderVariants::surface_defines(const Surface& s) {
     return d;
 }
 
+std::vector<ShaderVariants::Surface> ShaderVariants::surfaces(int fog) {
+    std::vector<Surface> out;
+    std::set<std::tuple<bool, bool, bool, bool, bool, int, int>> seen;
+    // In the order a lit night scene's views most often need them: lit by the moon and a lamp or
+    // two, unlit, lit at the vertices; then more lamps; textured after untextured; then without
+    // the moon.
+    const auto add = [&](bool textured, bool unlit, bool vertex_lit, bool sun, int others, bool flat) {
+        if (others + (sun ? 1 : 0) > LightTable::kPerDraw) return;
+        Surface s;
+        s.textured = textured;
+        s.unlit = unlit;
+        s.vertex_lit = vertex_lit;
+        s.sun = sun;
+        s.flat = flat;
+        s.others = s.spots = others;
+        s.fog = fog;
+        s = normalised(s);
+        if (seen.insert({s.textured, s.unlit, s.vertex_lit, s.sun, s.flat, s.others, s.spots}).second)
+            out.push_back(s);
+    };
+    for (bool sun : {true, false})
+        for (bool textured : {false, true}) {
+            for (int others : {0, 1, 2})
+                for (bool flat : {false, true}) add(textured, false, false, sun, others, flat);
+            add(textured, true, false, false, 0, false);
+            add(textured, false, true, sun, 0, false);
+            for (int others = 3; others <= LightTable::kPerDraw; ++others)
+                for (bool flat : {false, true}) add(textured, false, false, sun, others, flat);
+        }
+    return out;
+}
+
 std::vector<ShaderVariants::Program> ShaderVariants::all() {
     std::vector<Program> out = {
         {"sky", glshaders::kSkyVertex, glshaders::kSkyFragment, ""},
@@ -58,25 +94,12 @@ std::vector<ShaderVariants::Program> ShaderVariants::all() {
          "#define NS_GLYPHS\n"},
     };
     std::set<std::string> seen;
-    for (int bits = 0; bits < 32; ++bits)
-        for (int fog = 0; fog <= 3; ++fog)
-            for (int others = 0; others <= LightTable::kPerDraw; ++others)
-                for (int spots = 0; spots <= others; ++spots) {
-                    Surface s;
-                    s.textured = bits & 1;
-                    s.unlit = bits & 2;
-                    s.vertex_lit = bits & 4;
-                    s.sun = bits & 8;
-                    s.flat = bits & 16;
-                    if (others + (s.sun ? 1 : 0) > LightTable::kPerDraw) continue;
-                    s.others = others;
-                    s.spots = spots;
-                    s.fog = fog;
-                    std::string defines = surface_defines(normalised(s));
-                    if (!seen.insert(defines).second) continue;
-                    out.push_back(
-                        {"surface", glshaders::kSurfaceVertex, glshaders::kSurfaceFragment, defines});
-                }
+    for (int fog = 0; fog <= 3; ++fog)
+        for (const Surface& s : surfaces(fog)) {
+            std::string defines = surface_defines(s);
+            if (!seen.insert(defines).second) continue;
+            out.push_back({"surface", glshaders::kSurfaceVertex, glshaders::kSurfaceFragment, defines});
+        }
     return out;
 }
 

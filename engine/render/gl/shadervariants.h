@@ -14,7 +14,7 @@ public:
     struct Surface {
         bool textured = false, unlit = false, vertex_lit = false, sun = false, flat = false;
         int others = 0;  // lights other than the sun the program takes
-        int spots = 0;   // of those, spot lights
+        int spots = 0;   // of those, taken through the spot's code (all of them, once normalised)
         int fog = 0;     // 0 none, 1 linear, 2 exponential, 3 squared
     };
     struct Program {
@@ -31,6 +31,9 @@ public:
     // lights are taken per pixel; then program_lights.
     static Surface normalised(Surface wanted);
     static std::string surface_defines(const Surface& s);
+    // Each surface variant normalised can give for a fog mode, once, those a lit scene's views
+    // most often need first.
+    static std::vector<Surface> surfaces(int fog);
     // Every program: the sky, the effects, the three interface looks and each surface variant
     // normalised can give.
     static std::vector<Program> all();

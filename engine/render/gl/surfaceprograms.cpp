@@ -18,7 +18,7 @@
 namespace engine {
 
 GlProgram* SurfacePrograms::surface(const CameraView& view, bool textured, bool unlit, bool vertex_lit,
-                                    LightUse use, bool flat) {
+                                    LightUse use, bool flat, BlendMode blend) {
     ShaderVariants::Surface v;
     v.textured = textured;
     v.unlit = unlit;
@@ -31,6 +31,7 @@ GlProgram* SurfacePrograms::surface(const CameraView& view, bool textured, bool 
     v = ShaderVariants::normalised(v);
     const int key = (textured ? 1 : 0) | (unlit ? 2 : 0) | (v.vertex_lit ? 4 : 0) | (v.sun ? 8 : 0) |
                     (v.others << 4) | (v.fog << 8) | (v.spots << 10) | (v.flat ? 1 << 14 : 0);
+    if (pairs_.insert(key | static_cast<int>(blend) << 16).second) ++first_draws_;
     auto [it, made] = surfaces_.try_emplace(key);
     Surface& s = it->second;
     if (made) {
@@ -122,6 +123,7 @@ void SurfacePrograms::set_lights(GlProgram& p, const LightTable& lights, const L
 void SurfacePrograms::release() {
     for (auto& [key, s] : surfaces_) s.program.release();
     surfaces_.clear();
+    pairs_.clear();
     in_use_ = nullptr;
 }
 

@@ -5,14 +5,14 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 
 #include "engine/render/gl/cameraview.h"
 #include "engine/render/gl/glprogram.h"
 #include "engine/render/gl/lightuse.h"
+#include "engine/render/material.h"
 
 namespace engine {
-
-enum class BlendMode;
 
 class SurfacePrograms {
 public:
@@ -28,8 +28,12 @@ public:
     // `flat`: the mesh's faces are flat (a box, a plane), so what is lit at the vertices and the
     // normal are the same across each face and need not be interpolated, and the fog across it is
     // taken at the vertices.
+    // `blend`: the blend state the draw is made with (see first_draws()).
     GlProgram* surface(const CameraView& view, bool textured, bool unlit, bool vertex_lit, LightUse lights,
-                       bool flat = false);
+                       bool flat = false, BlendMode blend = BlendMode::Opaque);
+    // How many times surface() was asked for a (variant, blend state) pair it had not been asked
+    // for before: each is a draw a software driver compiles code for first.
+    int first_draws() const { return first_draws_; }
     // Uses `p` and hands it the view's matrix, eye and fog.
     void set_view_uniforms(GlProgram& p, const CameraView& view);
     // `use`: the draw's lights; `built`: those the program takes (LightUse::for_program), the rest
@@ -56,7 +60,9 @@ private:
         int64_t prepared_view = -1;
     };
     std::map<int, Surface> surfaces_;  // by variant (see surface())
-    bool built_program_ = false;       // a surface program was built and not yet drawn with
+    std::set<int> pairs_;              // variant and blend state pairs asked for
+    int first_draws_ = 0;
+    bool built_program_ = false;  // a surface program was built and not yet drawn with
     bool es_ = false;
     int64_t view_serial_ = 0;  // counts the views drawn, so programs know when their uniforms are stale
     const GlProgram* in_use_ = nullptr;
