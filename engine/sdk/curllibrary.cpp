@@ -20,7 +20,10 @@ const CurlLibrary* CurlLibrary::get() {
     static CurlLibrary* loaded = nullptr;
     std::call_once(once, [] {
         static CurlLibrary lib;
-        if (lib.load(&g_why)) loaded = &lib;
+        if (Status s = lib.load(); s)
+            loaded = &lib;
+        else
+            g_why = s.message();
     });
     return loaded;
 }
@@ -29,14 +32,13 @@ const std::string& CurlLibrary::why() {
     return g_why;
 }
 
-bool CurlLibrary::load(std::string* why) {
+Status CurlLibrary::load() {
     // Kept loaded to the end of the process: worker threads may still be inside it at exit.
     void* handle = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* err = dlerror();
-        *why =
-            std::string("the network library ") + kSoname + " cannot be loaded (" + (err ? err : "?") + ")";
-        return false;
+        return Status::fail(std::string("the network library ") + kSoname + " cannot be loaded (" +
+                            (err ? err : "?") + ")");
     }
     bool complete = true;
     auto bind = [&](auto& fn, const char* name) {
@@ -60,14 +62,13 @@ bool CurlLibrary::load(std::string* why) {
     bind(free_text, "curl_free");
     if (!complete) {
         dlclose(handle);
-        *why = std::string("the network library ") + kSoname + " lacks functions this game needs (too old)";
-        return false;
+        return Status::fail(std::string("the network library ") + kSoname +
+                            " lacks functions this game needs (too old)");
     }
     if (global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-        *why = std::string("the network library ") + kSoname + " could not start";
-        return false;
+        return Status::fail(std::string("the network library ") + kSoname + " could not start");
     }
-    return true;
+    return Status::ok();
 }
 
 }  // namespace engine

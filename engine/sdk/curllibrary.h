@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "engine/core/status.h"
+
 namespace engine {
 
 class CurlLibrary {
@@ -39,7 +41,7 @@ public:
 
 private:
     CurlLibrary() = default;
-    bool load(std::string* why);
+    Status load();
 };
 
 }  // namespace engine
