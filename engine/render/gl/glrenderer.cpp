@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -23,6 +24,7 @@
 #include "engine/render/gl/opaquepass.h"
 #include "engine/render/gl/pngfile.h"
 #include "engine/render/gl/programwarmup.h"
+#include "engine/render/gl/scenesurfaces.h"
 #include "engine/render/gl/skypass.h"
 #include "engine/render/gl/surfaceprograms.h"
 #include "engine/render/gl/viewgather.h"
@@ -46,6 +48,8 @@ struct GlRenderer::Impl {
     SurfacePrograms programs;
     ProgramWarmup warmup;
     bool warming = false;        // the shown scene asked for the warm-up
+    std::string warm_for;        // the scene it asked for, until its surfaces are read
+    bool warmed = false;         // a frame has warmed programs up
     bool others_warmed = false;  // the sky's and the effects' programs
     InstanceBuffers instances;
     SkyPass sky;
@@ -153,7 +157,8 @@ void GlRenderer::Impl::release() {
     drop_frame_buffer();
     drop_scaled();
     width = height = 0;
-    ready = drawn = frame_in_buffer = others_warmed = false;
+    ready = drawn = frame_in_buffer = others_warmed = warmed = false;
+    warm_for.clear();
 }
 
 void GlRenderer::Impl::resize(int w, int h) {
@@ -267,7 +272,13 @@ void GlRenderer::Impl::begin_frame(const DrawList& list, bool to_window) {
 void GlRenderer::Impl::draw(const DrawList& list, bool to_window) {
     begin_frame(list, to_window);
     const int first_draws = programs.first_draws();
-    if (warming && warmup.pending()) warm_up(list, to_window);
+    if (warming && (!warm_for.empty() || warmup.pending())) {
+        const auto start = std::chrono::steady_clock::now();
+        warm_up(list, to_window);
+        warmed = true;
+        stats.warmup_seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
     // Below full scale the cameras draw into a smaller buffer, stretched over the frame before the
     // interface goes on at the full size.
     const int full_width = width, full_height = height;
@@ -316,12 +327,29 @@ void GlRenderer::Impl::draw(const DrawList& list, bool to_window) {
         stats.interface_draw_calls = interface.draw_calls();
     }
     stats.first_draws = programs.first_draws() - first_draws;
+    // After a warm-up, each draw that still meets a new pair is a compilation it missed.
+    if (warmed && stats.first_draws > 0 && stats.warmup_seconds == 0)
+        Log::detail("renderer: " + std::to_string(stats.first_draws) +
+                    " surface draws met a program pair not drawn before");
     drawn = true;
     frame_in_buffer = !to_window;
     frame_ends.back() = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 void GlRenderer::Impl::warm_up(const DrawList& list, bool to_window) {
+    if (!warm_for.empty()) {
+        // Read at the first warm-up frame, not when asked: a run that draws nothing reads nothing.
+        SceneSurfaces scene;
+        if (Status s = scene.read(warm_for); s) {
+            const size_t before = warmup.queued();
+            warmup.queue(scene);
+            Log::detail("renderer: " + std::to_string(warmup.queued() - before) +
+                        " surface pairs to warm up for " + warm_for);
+        } else
+            Log::error("renderer: no programs prepared for " + warm_for + ": " + s.message());
+        warm_for.clear();
+        if (!warmup.pending()) return;
+    }
     // Into the target the scene's draws go to (the driver's code depends on its format), in the
     // middle pixel, before the cameras draw.
     const bool into_scaled = list.quality.render_scale < 1.0f && !list.cameras.empty();
@@ -472,21 +500,7 @@ void GlRenderer::draw(const DrawList& list) {
 }
 
 void GlRenderer::prepare_programs(std::string_view scene) {
-    // The scene's fog mode is part of each surface program.
-    nlohmann::json doc;
-    RenderSettings settings;
-    const std::string path = "scenes/" + std::string(scene) + ".json";
-    if (Status s = read_json_asset(path, &doc); !s) {
-        Log::error("renderer: no programs prepared for " + path + ": " + s.message());
-        return;
-    }
-    if (doc.contains("settings")) {
-        if (std::string err = RenderSettings::parse(doc["settings"], &settings); !err.empty()) {
-            Log::error("renderer: no programs prepared for " + path + ": " + err);
-            return;
-        }
-    }
-    impl_->warmup.queue(settings);
+    impl_->warm_for = std::string(scene);
     impl_->warming = true;
 }
 
@@ -496,7 +510,7 @@ void GlRenderer::scene_unloading(Scene& /*scene*/) {
 }
 
 bool GlRenderer::preparing_programs() const {
-    return impl_->warming && impl_->warmup.pending();
+    return impl_->warming && (!impl_->warm_for.empty() || impl_->warmup.pending());
 }
 
 void GlRenderer::finish() {

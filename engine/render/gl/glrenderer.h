@@ -58,6 +58,8 @@ public:
         // Surface draws with a (program, blend state) pair met for the first time, each a
         // compilation on a software driver; the pairs a warm-up drew count in its frame.
         int first_draws = 0;
+        // Wall time the frame spent warming programs up (reading the scene's surfaces included).
+        double warmup_seconds = 0;
     };
     const Stats& stats() const;
 

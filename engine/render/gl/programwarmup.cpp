@@ -41,10 +41,15 @@ std::vector<ProgramWarmup::Pair> ProgramWarmup::all_pairs(int fog) {
     return out;
 }
 
-void ProgramWarmup::queue(const RenderSettings& settings) {
-    const int fog = fog_mode(settings);
-    if (!queued_fogs_.insert(fog).second) return;
-    for (const Pair& p : all_pairs(fog)) queue_.push_back(p);
+void ProgramWarmup::queue(const SceneSurfaces& scene) {
+    for (const Pair& p : all_pairs(fog_mode(scene.settings()))) {
+        if (!scene.allows(p.surface, p.blend)) continue;
+        const ShaderVariants::Surface& s = p.surface;
+        if (queued_
+                .insert({s.textured, s.unlit, s.vertex_lit, s.sun, s.flat, s.others, s.spots, s.fog, p.blend})
+                .second)
+            queue_.push_back(p);
+    }
 }
 
 unsigned ProgramWarmup::material_like_texture() {
@@ -124,7 +129,7 @@ void ProgramWarmup::release() {
     texture_ = 0;
     // A new context has none of the driver's code: everything may be warmed again.
     queue_.clear();
-    queued_fogs_.clear();
+    queued_.clear();
 }
 
 }  // namespace engine

@@ -2,14 +2,16 @@
 // Surface programs drawn once, unseen, before a scene needs them. A software driver (Mesa's
 // llvmpipe) turns a program into machine code at its first draw with each pipeline state, not
 // when it links, so a frame that meets a new (program, state) pair waits 40-130 ms for it. While
-// a splash or loading screen shows, queue() lines up every pair the surface passes can draw and
-// run() draws some of them each frame into one pixel of the frame's target (then cleared), before
-// the frame's cameras draw; the driver then has their code when the scene's views need it.
+// a splash or loading screen shows, queue() lines up every pair the surface passes can draw in
+// the coming scene and run() draws some of them each frame into one pixel of the frame's target (then
+// cleared), before the frame's cameras draw; the driver then has their code when the scene's views need it.
 
 #include <deque>
 #include <set>
+#include <tuple>
 #include <vector>
 
+#include "engine/render/gl/scenesurfaces.h"
 #include "engine/render/gl/shadervariants.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -33,9 +35,9 @@ public:
     // the opaque ones, lit per pixel by the moon, then the rest.
     static std::vector<Pair> all_pairs(int fog);
 
-    // Lines up every pair a scene with these settings can ask for, unless they were already
-    // (harmless to repeat).
-    void queue(const RenderSettings& settings);
+    // Lines up every pair of the scene's fog mode that its surfaces allow, but those already
+    // lined up (harmless to repeat).
+    void queue(const SceneSurfaces& scene);
     bool pending() const { return !queue_.empty(); }
     size_t queued() const { return queue_.size(); }
 
@@ -53,7 +55,7 @@ public:
 
 private:
     std::deque<Pair> queue_;
-    std::set<int> queued_fogs_;
+    std::set<std::tuple<bool, bool, bool, bool, bool, int, int, int, BlendMode>> queued_;
     Mesh mesh_ = Mesh::box(math::Vec3(1.0f));
     unsigned texture_ = 0;
 };
