@@ -26,6 +26,17 @@ namespace {
 // does not throw the game forward.
 constexpr double kMaxFrameTime = 0.1;
 constexpr double kFirstFrameTime = 1.0 / 60.0;
+// A frame that warmed shader programs up counts the time that took in full (a splash or loading
+// screen then lasts as long as without the warm-up), but no more than this in all.
+constexpr double kMaxWarmupFrameTime = 1.0;
+
+// What the last frame counts for in game time: its wall time, stalls cut short, but the
+// renderer's warm-up (`warmup` seconds of it) is no stall.
+double frame_time(double wall, double warmup) {
+    warmup = std::clamp(warmup, 0.0, wall);
+    const double rest = std::clamp(wall - warmup, 0.0, kMaxFrameTime);
+    return std::min(rest + warmup, kMaxWarmupFrameTime);
+}
 
 // The run's frame, second and script limits, as a headless run keeps them.
 bool limits_reached(const engine::Engine& eng, const Options& opt, const engine::ScriptRunner* runner,
@@ -77,9 +88,9 @@ int run_windowed(engine::Engine& eng, const Options& opt, engine::ScriptRunner* 
             if (pump.close_requested() && !eng.quit_requested()) pump.close();
             if (eng.quit_requested() || limits_reached(eng, opt, runner, script_end)) break;
             const Clock::time_point now = Clock::now();
-            const double dt =
-                first ? kFirstFrameTime
-                      : std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, kMaxFrameTime);
+            const double dt = first ? kFirstFrameTime
+                                    : frame_time(std::chrono::duration<double>(now - last).count(),
+                                                 renderer ? renderer->stats().warmup_seconds : 0.0);
             last = now;
             first = false;
             if (recorder) recorder->before_step(dt);
