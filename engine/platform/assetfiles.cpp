@@ -2,8 +2,8 @@
 
 #include "engine/core/log.h"
 
-#include <SDL.h>
 #include <physfs.h>
+#include "engine/platform/sdllibrary.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,6 +36,13 @@ void init_once() {
 }
 
 fs::path executable_dir() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    // What SDL reads for it, without loading SDL (a headless run needs no window library).
+    std::error_code ec;
+    if (fs::path exe = fs::read_symlink("/proc/self/exe", ec); !ec && exe.is_absolute())
+        return exe.parent_path();
+#endif
+    if (!SdlLibrary::get()) return {};
     char* base = SDL_GetBasePath();
     if (!base) return {};
     fs::path dir(base);
