@@ -15,6 +15,7 @@
 #include "app/options.h"
 #include "app/runreplayer.h"
 #include "app/systems.h"
+#include "engine/audio/clipprefetch.h"
 #include "engine/automation/runrecorder.h"
 #include "engine/automation/script.h"
 #include "engine/automation/trace.h"
@@ -211,7 +212,11 @@ int main(int argc, char* argv[]) {
                     ")");
     // The first scene is built as it is checked, and started later without being built again.
     std::unique_ptr<engine::BuiltScene> built;
-    if (engine::Status s = engine::validate_all_assets(first, &built); !s) return fail(s.message());
+    {
+        // The Ogg clips the check loads are read and looked at ahead on worker threads.
+        engine::ClipPrefetch clips(engine::AssetFiles::list("sounds", ".ogg"));
+        if (engine::Status s = engine::validate_all_assets(first, &built); !s) return fail(s.message());
+    }
     engine::StartClock::mark("assets checked");
     fs::path data_dir = opt.data_dir.empty() ? fs::path(app::default_data_dir()) : fs::path(opt.data_dir);
     if (engine::Status s = check_data_dir(data_dir); !s) return fail(s.message());
