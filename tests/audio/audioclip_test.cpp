@@ -412,7 +412,8 @@ TEST_F(AudioAssets, ClipsCheckedAheadLoadAsTheyDoAlone) {
     dir_.write("sounds/music/long.ogg", nstest::as_text(long_ogg));
     dir_.write("sounds/world/cut.ogg", nstest::as_text({tone.begin(), tone.begin() + tone.size() * 3 / 4}));
     dir_.write("sounds/world/gone.ogg", nstest::as_text(tone));
-    const std::vector<std::string> names = {"world/cut", "music/long", "broken", "music/theme", "world/gone.ogg"};
+    const std::vector<std::string> names = {"world/cut", "music/long", "broken", "music/theme",
+                                            "world/gone.ogg"};
     struct Seen {
         std::string fault;
         size_t frames = 0;
