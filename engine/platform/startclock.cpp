@@ -58,7 +58,7 @@ bool accounted_ms(double* ms) {
     if (end == buf) return false;
     char* rest = end;
     const unsigned long long wait = std::strtoull(rest, &end, 10);
-    if (end == rest) return false;
+    if (end == rest || run == 0) return false;  // a kernel that keeps no such account
     *ms = static_cast<double>(run + wait) / 1e6;
     return true;
 }
