@@ -105,7 +105,7 @@ TEST_F(WarmUp, AfterItTheScenesFirstFrameMeetsNoPairItHasNotDrawn) {
     EXPECT_GT(picture().mean_luminance(kWidth / 2, kHeight * 3 / 4, 40), 5.0f);
 }
 
-TEST_F(WarmUp, LeavesNothingOnTheFrameAndWaitsWhileAnotherSceneShows) {
+TEST_F(WarmUp, LeavesNothingOnTheFrame) {
     ASSERT_TRUE(load("Half").is_ok());
     renderer_->prepare_programs("Lamps");
     step();
@@ -120,11 +120,19 @@ TEST_F(WarmUp, LeavesNothingOnTheFrameAndWaitsWhileAnotherSceneShows) {
         }
     const uint8_t* sky = p.at(4, 4);
     EXPECT_NEAR(sky[2], 0x80, 2);
-    // A scene change stops it until the next screen asks again.
-    if (!renderer_->preparing_programs()) GTEST_SKIP() << "this driver warmed every pair in one frame";
+}
+
+TEST_F(WarmUp, ASceneChangeStopsItUntilTheNextScreenAsks) {
+    // Asked for, but the scene changes before a frame is drawn: the new scene's first frame is not
+    // slowed by it (so it still meets its pairs there), and it waits until asked again.
+    ASSERT_TRUE(load("Half").is_ok());
+    renderer_->prepare_programs("Lamps");
+    EXPECT_TRUE(renderer_->preparing_programs());
     ASSERT_TRUE(load("Lamps").is_ok());
     EXPECT_FALSE(renderer_->preparing_programs());
     step();
+    EXPECT_GE(renderer_->stats().first_draws, 3);
+    EXPECT_EQ(renderer_->stats().warmup_seconds, 0.0);
     renderer_->prepare_programs("Lamps");
     EXPECT_TRUE(renderer_->preparing_programs());
 }
