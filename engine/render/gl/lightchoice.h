@@ -4,7 +4,7 @@
 // is lit at its vertices; a box or a plane lit per pixel leaves out the lights that can change no
 // pixel of its faces that show; and a large one that more than one light reaches is drawn part of
 // the view by part, each part with the lights that reach it there (neighbouring parts with the
-// same lights drawn together).
+// same lights drawn together), leaving out the parts where what stands nearer hides all of it.
 
 #include <vector>
 
@@ -15,12 +15,15 @@
 namespace engine {
 
 class LitFaces;
+class OcclusionBuffer;
 
 class LightChoice {
 public:
     // For a view whose lights `lights` has placed (LightTable::view); `white`: the texture of
-    // untextured surfaces, which meshes wholly in the fog take.
-    void begin(const CameraView& view, const LightTable& lights, unsigned white);
+    // untextured surfaces, which meshes wholly in the fog take; `hidden`: what hides the view's
+    // far parts (filled for this view), or null.
+    void begin(const CameraView& view, const LightTable& lights, unsigned white,
+               const OcclusionBuffer* hidden = nullptr);
     // Appends the draws of `seen` to `out`: `shape` is the mesh drawn for it (its level of
     // detail), `spacing` how far apart its vertices lie on the screen (MeshDetail, 0 when not
     // known), `texture` its material's.
@@ -39,6 +42,7 @@ private:
 
     const CameraView* view_ = nullptr;
     const LightTable* lights_ = nullptr;
+    const OcclusionBuffer* hidden_ = nullptr;
     unsigned white_ = 0;
     ViewRegions regions_{};
     LightTable::Slots shown_{};
