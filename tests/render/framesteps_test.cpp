@@ -265,12 +265,11 @@ TEST_F(LightSteps, ALargeGroundIsDrawnPartByPartWithTheLightsOfEachPart) {
 }
 
 TEST_F(LightSteps, PartsOfALargeGroundThatAWallHidesAreLeftOut) {
-    // The ground under two lamps, and a tall wall across the left half of the view a few steps
-    // ahead: the ground beyond the wall is hidden there, the ground before it and the right half
-    // show.
+    // The ground and a tall wall across the left half of the view a few steps ahead: the ground
+    // beyond the wall is hidden there, the ground before it and the right half show. Under two
+    // lamps it is drawn part by part anyway; under one or none only because parts are hidden.
     auto* ground = box("Ground", Vec3(0, -0.5f, 10), Vec3(40, 1, 40));
     box("Wall", Vec3(-10, 2, 5), Vec3(20, 12, 0.5f));
-    lights_ = {point(Vec3(-6, 1, 8), 4), point(Vec3(6, 1, 8), 4)};
     step();
     const DrawCamera cam = camera_at(Vec3(0, 3, 0), Vec3(0, 0, 10));
     // The parts of the view the ground is drawn in.
@@ -288,25 +287,39 @@ TEST_F(LightSteps, PartsOfALargeGroundThatAWallHidesAreLeftOut) {
         }
         return in;
     };
+    const struct {
+        const char* name;
+        std::vector<engine::DrawLight> lamps;
+    } cases[] = {
+        {"two lamps", {point(Vec3(-6, 1, 8), 4), point(Vec3(6, 1, 8), 4)}},
+        {"one lamp", {point(Vec3(6, 1, 8), 4)}},
+        {"no lamp", {}},
+    };
+    // Where the ground's box reaches, from its parts under two lamps without leaving any out.
+    lights_ = cases[0].lamps;
     const std::vector<bool> all = covered(choose(cam));
-    const std::vector<bool> shown = covered(choose(cam, true));
-    int left_out = 0;
-    for (int k = 0; k < engine::kRegions; ++k) {
-        SCOPED_TRACE(k);
-        // Never drawn where it was not drawn before; left out only where it was.
-        if (!all[static_cast<size_t>(k)]) {
-            EXPECT_FALSE(shown[static_cast<size_t>(k)]);
-            continue;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lights_ = c.lamps;
+        const std::vector<bool> shown = covered(choose(cam, true));
+        int left_out = 0;
+        for (int k = 0; k < engine::kRegions; ++k) {
+            SCOPED_TRACE(k);
+            // Never drawn where its box does not reach.
+            if (!all[static_cast<size_t>(k)]) {
+                EXPECT_FALSE(shown[static_cast<size_t>(k)]);
+                continue;
+            }
+            if (shown[static_cast<size_t>(k)]) continue;
+            ++left_out;
+            // Only behind the wall, which ends in the middle of the view.
+            EXPECT_LT(k % engine::kRegionColumns, engine::kRegionColumns / 2);
         }
-        if (shown[static_cast<size_t>(k)]) continue;
-        ++left_out;
-        // Only behind the wall, which ends in the middle of the view.
-        EXPECT_LT(k % engine::kRegionColumns, engine::kRegionColumns / 2);
+        EXPECT_GT(left_out, 0);
+        // The ground before the wall shows in the lowest row.
+        for (int column = 0; column < engine::kRegionColumns; ++column)
+            EXPECT_TRUE(shown[static_cast<size_t>(column)]);
     }
-    EXPECT_GT(left_out, 0);
-    // The ground before the wall shows in the lowest row.
-    for (int column = 0; column < engine::kRegionColumns; ++column)
-        EXPECT_TRUE(shown[static_cast<size_t>(column)]);
 }
 
 // ---------------- build batches ----------------

@@ -130,12 +130,18 @@ void LightChoice::choose(const ViewGather::Seen& seen, const Mesh* shape, float 
         }
     }
     LightTable::Rect r;
-    const bool large = count > 1 && LightTable::box_rect(d.world_bounds, v.vp, v.w, v.h, &r) &&
+    const bool large = LightTable::box_rect(d.world_bounds, v.vp, v.w, v.h, &r) &&
                        static_cast<float>(r[2] - r[0]) * static_cast<float>(r[3] - r[1]) >
                            kLargeShare * static_cast<float>(v.w) * static_cast<float>(v.h);
-    if (large) {
+    if (large && count > 1) {
         split(d, o, r, faces, faces_base, out);
         return;
+    }
+    // With one light or none, part by part only where that leaves parts of it out.
+    if (large && hidden_ && faces.known()) {
+        const size_t before = out->size();
+        if (split(d, o, r, faces, faces_base, out)) return;
+        out->resize(before);
     }
     if (o.lit && !o.vertex_lit && LightUse::of(lights, o.slots).others == 0 &&
         (fog_at_vertices || kSmallBesideDistance * glm::length(d.world_bounds.extents()) < distance)) {
@@ -148,7 +154,7 @@ void LightChoice::choose(const ViewGather::Seen& seen, const Mesh* shape, float 
     out->push_back(o);
 }
 
-void LightChoice::split(const DrawMesh& d, OpaqueDraw o, const LightTable::Rect& r, const LitFaces& faces,
+bool LightChoice::split(const DrawMesh& d, OpaqueDraw o, const LightTable::Rect& r, const LitFaces& faces,
                         float faces_base, std::vector<OpaqueDraw>* out) const {
     const CameraView& v = *view_;
     // A large mesh is ordered by how near it comes: a wall beside the eye hides all beyond it.
@@ -193,9 +199,10 @@ void LightChoice::split(const DrawMesh& d, OpaqueDraw o, const LightTable::Rect&
         o.slots = (*out)[first_part].slots;
         out->resize(first_part);
         out->push_back(o);
-        return;
+        return false;
     }
     merge_rows(out, first_part);
+    return left_out;
 }
 
 // A run of a row over the same run of the row below, with the same lights, is drawn with it.

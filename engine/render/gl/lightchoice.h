@@ -35,8 +35,9 @@ private:
     // Leaves out of `slots` the lights that can change no pixel of `faces` by more than a trace
     // (`base`: the largest channel of their colour); returns how many are left.
     int keep_showing(const LitFaces& faces, float base, LightTable::Slots& slots) const;
-    // A large mesh's draws, one for each run of parts of the view with the same lights.
-    void split(const DrawMesh& d, OpaqueDraw o, const LightTable::Rect& r, const LitFaces& faces,
+    // A large mesh's draws, one for each run of parts of the view with the same lights; whether
+    // parts hidden wholly were left out.
+    bool split(const DrawMesh& d, OpaqueDraw o, const LightTable::Rect& r, const LitFaces& faces,
                float faces_base, std::vector<OpaqueDraw>* out) const;
     static void merge_rows(std::vector<OpaqueDraw>* out, size_t first_part);
 
