@@ -35,8 +35,8 @@ void NavCharacter::snap_to_ground(Vec3& p, float dt) {
         return;
     }
     float reach = ground_snap * 2 + fall_speed_ * dt;
-    for (const RaycastHit& hit : Physics::raycast_all(p + Vec3(0, ground_snap, 0), Vec3(0, -1, 0), reach)) {
-        if (hit.collider->is_trigger() || hit.collider->transform().is_child_of(transform())) continue;
+    RaycastHit hit;
+    if (Physics::raycast_solid(p + Vec3(0, ground_snap, 0), Vec3(0, -1, 0), reach, transform(), &hit)) {
         p.y = hit.point.y;
         fall_speed_ = 0;
         grounded_ = true;

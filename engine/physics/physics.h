@@ -82,6 +82,11 @@ public:
     // Every hit along the ray, nearest first.
     static std::vector<RaycastHit> raycast_all(math::Vec3 origin, math::Vec3 direction, float max_distance,
                                                LayerMask mask = LayerMask::default_raycast());
+    // The first hit of raycast_all's list that is solid (not a trigger) and outside `exclude` and
+    // everything under it: the same hit, found without listing and sorting the others.
+    static bool raycast_solid(math::Vec3 origin, math::Vec3 direction, float max_distance,
+                              const Transform& exclude, RaycastHit* hit = nullptr,
+                              LayerMask mask = LayerMask::default_raycast());
     // Every collider touching or inside the sphere, in the order the colliders joined the world.
     static std::vector<Collider*> overlap_sphere(math::Vec3 centre, float radius,
                                                  LayerMask mask = LayerMask::everything());

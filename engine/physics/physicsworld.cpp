@@ -62,6 +62,12 @@ std::vector<RaycastHit> Physics::raycast_all(Vec3 origin, Vec3 direction, float 
     return w ? w->raycast_all(origin, direction, max_distance, mask) : std::vector<RaycastHit>{};
 }
 
+bool Physics::raycast_solid(Vec3 origin, Vec3 direction, float max_distance, const Transform& exclude,
+                            RaycastHit* hit, LayerMask mask) {
+    PhysicsWorld* w = PhysicsWorld::current();
+    return w && w->raycast_solid(origin, direction, max_distance, exclude, hit, mask);
+}
+
 std::vector<Collider*> Physics::overlap_sphere(Vec3 centre, float radius, LayerMask mask) {
     PhysicsWorld* w = PhysicsWorld::current();
     return w ? w->overlap_sphere(centre, radius, mask) : std::vector<Collider*>{};

@@ -51,6 +51,8 @@ public:
                  LayerMask mask);
     std::vector<RaycastHit> raycast_all(math::Vec3 origin, math::Vec3 direction, float max_distance,
                                         LayerMask mask);
+    bool raycast_solid(math::Vec3 origin, math::Vec3 direction, float max_distance, const Transform& exclude,
+                       RaycastHit* hit, LayerMask mask);
     std::vector<Collider*> overlap_sphere(math::Vec3 centre, float radius, LayerMask mask);
 
     // Registered colliders and bodies, in the order they joined.

@@ -75,19 +75,31 @@ ColliderRec* PhysicsWorld::Impl::rec_of(const btCollisionObject* o, int child_in
 }
 
 void PhysicsWorld::Impl::wake_around(const btCollisionObject& o) {
-    struct Waker : btBroadphaseAabbCallback {
-        const btCollisionObject* self;
-        bool process(const btBroadphaseProxy* proxy) override {
-            auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-            if (obj != self && !obj->isStaticOrKinematicObject()) obj->activate(true);
-            return true;
-        }
-    } waker;
-    waker.self = &o;
     btVector3 mn, mx;
     o.getCollisionShape()->getAabb(o.getWorldTransform(), mn, mx);
     btVector3 pad(0.05f, 0.05f, 0.05f);
-    broadphase.aabbTest(mn - pad, mx + pad, waker);
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(mn - pad, mx + pad);
+    // Only bodies with mass can wake. With few of them, testing each one's box in the broadphase
+    // (the box a search of its tree would meet) is cheaper than walking the tree of every collider.
+    if (bodies.size() > kWakeByTreeAbove) {
+        struct Waker : btBroadphaseAabbCallback {
+            const btCollisionObject* self;
+            bool process(const btBroadphaseProxy* proxy) override {
+                auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (obj != self && !obj->isStaticOrKinematicObject()) obj->activate(true);
+                return true;
+            }
+        } waker;
+        waker.self = &o;
+        broadphase.aabbTest(mn - pad, mx + pad, waker);
+        return;
+    }
+    for (auto& b : bodies) {
+        btRigidBody* body = b->body.get();
+        auto* proxy = body ? static_cast<const btDbvtProxy*>(body->getBroadphaseHandle()) : nullptr;
+        if (!proxy || body == &o || body->isStaticOrKinematicObject()) continue;
+        if (proxy->leaf && Intersect(proxy->leaf->volume, bounds)) body->activate(true);
+    }
 }
 
 void PhysicsWorld::Impl::grid_put(GridEntry& e, const btCollisionObject& o) {

@@ -85,7 +85,9 @@ struct PhysicsWorld::Impl {
 
     // Shared (worldimpl.cpp).
     detail::ColliderRec* rec_of(const btCollisionObject* o, int child_index) const;
+    // Wakes the bodies whose broadphase boxes meet the object's box (padded a little).
     void wake_around(const btCollisionObject& o);
+    static constexpr size_t kWakeByTreeAbove = 64;  // more bodies than this: search the tree
     // Puts a Bullet object into the query grid at its current box, or moves it there.
     void grid_put(detail::GridEntry& e, const btCollisionObject& o);
 

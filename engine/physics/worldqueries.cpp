@@ -174,16 +174,20 @@ namespace detail {
 float RayQuery::visit(const GridEntry& e) {
     for_each_collider(
         static_cast<const btCollisionObject*>(e.object), [&](const ColliderRec& r, const btTransform& pose) {
-            if (r.trigger && !triggers) return;
+            if (r.trigger && (!triggers || exclude)) return;
             if (!mask.contains(r.collider->game_object().layer())) return;
             if (mover && (&r == mover || r.collider->transform().is_child_of(mover->collider->transform())))
                 return;
+            if (exclude && r.collider->transform().is_child_of(*exclude)) return;
             geom::RayResult rr;
-            float limit = (all || !hit) ? max_t : best.distance;
+            // A mesh's hit distance is worked out from the ray's length: raycast_all's order needs
+            // the distance its full-length rays give.
+            float limit = (all || !hit || exclude) ? max_t : best.distance;
             if (!ray_collider(r, pose, o, d, limit, &rr)) return;
             if (all) {
                 all->push_back(make_hit(r, o, d, rr));
-            } else if (!hit || rr.t < best.distance) {
+            } else if (!hit || rr.t < best.distance ||
+                       (exclude && rr.t == best.distance && r.collider->id() < best.collider->id())) {
                 best = make_hit(r, o, d, rr);
                 hit = true;
             }
@@ -230,6 +234,20 @@ std::vector<RaycastHit> PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, f
         return a.collider->id() < b.collider->id();
     });
     return out;
+}
+
+bool PhysicsWorld::raycast_solid(Vec3 origin, Vec3 direction, float max_distance, const Transform& exclude,
+                                 RaycastHit* hit, LayerMask mask) {
+    Vec3 d = math::normalized(direction);
+    if (d == Vec3(0.0f) || !(max_distance > 0)) return false;
+    impl_->ensure_built();
+    RayQuery q(origin, d, std::min(max_distance, 1e5f));
+    q.mask = mask;
+    q.triggers = false;
+    q.exclude = &exclude;
+    q.run(impl_->grid);
+    if (q.hit && hit) *hit = q.best;
+    return q.hit;
 }
 
 std::vector<Collider*> PhysicsWorld::overlap_sphere(Vec3 centre, float radius, LayerMask mask) {

@@ -17,6 +17,9 @@ struct RayQuery {
     bool triggers;
     std::vector<RaycastHit>* all = nullptr;  // null: only the nearest
     const ColliderRec* mover = nullptr;      // set: solid colliders outside its hierarchy only
+    // Set: solid colliders outside this transform and what hangs under it, the nearest picked as
+    // raycast_all orders its list (by distance, then by collider id).
+    const Transform* exclude = nullptr;
     RaycastHit best;
     bool hit = false;
 

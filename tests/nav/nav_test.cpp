@@ -353,3 +353,40 @@ TEST_F(Nav, CharacterWithoutControllerKeepsToTheGroundAndTurns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Kept on the ground by its ray: up onto a slope and down it, onto a raised floor, through a
+// trigger above the ground and past its own body's colliders round the ray.
+TEST_F(Nav, CharacterWithoutControllerFollowsASlopeAndAnotherFloor) {
+    box("Floor", {0, -0.5f, 0}, {30, 1, 30});
+    box("Slope", {4, 0, 0}, {4, 0.2f, 4})->transform().set_euler_angles({0, 0, 5.0f});  // rises to +x
+    box("Upper", {-4, 0.15f, 0}, {4, 0.2f, 4});                                         // top at 0.25
+    box("Mist", {0, 0.15f, 0}, {30, 0.1f, 30})->get_component<engine::BoxCollider>()->set_is_trigger(true);
+    auto* walker = make("Walker");
+    walker->transform().set_position({7, 0, 0});
+    auto* body = box("Body", {7, 0.9f, 0}, {0.6f, 1.8f, 0.6f});  // the ray starts inside it
+    body->transform().set_parent(&walker->transform(), true);
+    auto* foot = box("Foot", {7, 0.15f, 0}, {0.4f, 0.1f, 0.4f});  // under the ray's start
+    foot->transform().set_parent(&body->transform(), true);
+    auto* mover = walker->add_component<engine::NavCharacter>();
+    mover->ground_snap = 0.3f;
+    const float a = 5.0f * engine::math::kDeg2Rad;
+    int on_slope = 0;
+    for (int i = 0; i < 240; ++i) {
+        mover->move({-3, 0, 0});
+        step();
+        const Vec3 p = walker->transform().position();
+        if (p.x > 3.0f && p.x < 5.8f) {
+            ++on_slope;
+            ASSERT_NEAR(p.y, (p.x - 4) * std::tan(a) + 0.1f / std::cos(a), 2e-3f) << "at x " << p.x;
+        }
+    }
+    EXPECT_GT(on_slope, 10);
+    const Vec3 p = walker->transform().position();
+    EXPECT_LT(p.x, -3.0f);
+    EXPECT_NEAR(p.y, 0.25f, 1e-3f);  // on the raised floor, not on the trigger nor its own foot
+    EXPECT_TRUE(mover->is_grounded());
+}
+
+}  // namespace

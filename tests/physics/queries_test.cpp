@@ -247,3 +247,67 @@ TEST_F(Queries, ColliderBoundsFollowShapeAndScale) {
 }
 
 }  // namespace
+
+namespace {
+
+// raycast_solid is raycast_all's first solid hit outside the given object: the same collider at
+// the same distance, bit for bit, over ground of flush boxes (equal distances, decided by id), a
+// slope, a mesh-free trigger above the ground and the caster's own body and limb.
+TEST_F(Queries, SolidRayIsTheFirstSolidHitOfTheFullListOutsideTheCaster) {
+    auto* floor_a = box("FloorA", {-5, -0.5f, 0}, {10, 1, 20});
+    box("FloorB", {0, -0.5f, 0}, {10, 1, 20});  // overlaps A from x -5 to 0, the same top
+    box("Slope", {8, 0, 0}, {6, 0.5f, 20})->transform().set_euler_angles({0, 0, 15});
+    box("Mist", {0, 1, 0}, {30, 0.5f, 30}, true);
+    auto* caster = make("Caster");
+    caster->transform().set_position({0, 1.2f, 0});
+    auto* body = make("Body");
+    body->transform().set_parent(&caster->transform(), false);
+    auto* cap = body->add_component<engine::CapsuleCollider>();
+    cap->set_height(1.8f);
+    cap->set_radius(0.3f);
+    box("Foot", {0, 0.3f, 0}, {4, 0.2f, 4})->transform().set_parent(&caster->transform(), true);
+    steps(1);
+    // Away and back: the older floor is now met after the newer one.
+    floor_a->transform().set_position({-5, -0.5f, 40});
+    steps(1);
+    floor_a->transform().set_position({-5, -0.5f, 0});
+    steps(1);
+
+    int hits = 0, ties = 0;
+    for (float x = -9.0f; x <= 11.0f; x += 0.37f)
+        for (float z = -1.0f; z <= 1.0f; z += 0.5f) {
+            SCOPED_TRACE(std::to_string(x) + " " + std::to_string(z));
+            caster->transform().set_position({x, 1.2f, z});
+            steps(1);
+            const Vec3 from(x, 2.5f, z);
+            const RaycastHit* first = nullptr;
+            auto all = Physics::raycast_all(from, {0, -1, 0}, 6);
+            for (const RaycastHit& h : all)
+                if (!h.collider->is_trigger() && !h.collider->transform().is_child_of(caster->transform())) {
+                    first = &h;
+                    break;
+                }
+            RaycastHit hit;
+            const bool found = Physics::raycast_solid(from, {0, -1, 0}, 6, caster->transform(), &hit);
+            ASSERT_EQ(found, first != nullptr);
+            if (!found) continue;
+            ++hits;
+            EXPECT_EQ(hit.collider, first->collider);
+            EXPECT_EQ(hit.distance, first->distance);
+            EXPECT_EQ(hit.point, first->point);
+            EXPECT_EQ(hit.normal, first->normal);
+            ties += std::count_if(all.begin(), all.end(), [&](const RaycastHit& h) {
+                        return h.collider != first->collider && h.distance == first->distance;
+                    }) > 0;
+        }
+    EXPECT_GT(hits, 100);
+    EXPECT_GT(ties, 0) << "the flush floors never met at one distance";
+    // Nothing solid below but what is left out: no hit.
+    caster->transform().set_position({50, 1.2f, 50});
+    box("Lone", {50, 0.3f, 50}, {1, 0.2f, 1})->transform().set_parent(&caster->transform(), true);
+    steps(1);
+    EXPECT_FALSE(Physics::raycast_solid({50, 2.5f, 50}, {0, -1, 0}, 6, caster->transform()));
+    EXPECT_FALSE(Physics::raycast_solid({0, 2.5f, 0}, {0, 0, 0}, 6, caster->transform()));
+}
+
+}  // namespace

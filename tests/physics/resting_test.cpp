@@ -228,3 +228,37 @@ TEST_F(Resting, RestingBodiesComeAndGoAndTheRestStillWake) {
 }
 
 }  // namespace
+
+namespace {
+
+// A collider without a body that moves wakes the resting bodies its box reaches and no others, with
+// a few bodies in the world and with many (where the search takes another way).
+TEST_F(Resting, AMovedColliderWakesTheRestingBodiesItReachesOnly) {
+    for (int crowd : {0, 80}) {
+        SCOPED_TRACE(crowd);
+        auto* floor = floor_box();
+        auto* near = ball("Near", {0, 0.5f, 0}, 0.5f);
+        auto* far = ball("Far", {10, 0.5f, 0}, 0.5f);
+        std::vector<engine::GameObject*> made{floor, near, far};
+        std::vector<Rigidbody*> bodies{get<Rigidbody>(near), get<Rigidbody>(far)};
+        for (int i = 0; i < crowd; ++i) {
+            made.push_back(ball("Crowd", {-15.0f + (i % 10) * 1.5f, 0.5f, -15.0f + (i / 10) * 1.5f}, 0.5f));
+            bodies.push_back(get<Rigidbody>(made.back()));
+        }
+        auto* wall = box("Wall", {0, 0.5f, 5}, {1, 1, 1});
+        made.push_back(wall);
+        settle(bodies);
+        wall->transform().set_position({0, 0.5f, 1.02f});  // its box now meets Near's, not Far's
+        steps(1);
+        EXPECT_FALSE(get<Rigidbody>(near)->is_sleeping());
+        EXPECT_TRUE(get<Rigidbody>(far)->is_sleeping());
+        for (size_t i = 2; i < bodies.size(); ++i) ASSERT_TRUE(bodies[i]->is_sleeping());
+        wall->transform().set_position({10, 0.5f, 1.02f});  // and now Far's
+        steps(1);
+        EXPECT_FALSE(get<Rigidbody>(far)->is_sleeping());
+        for (auto* o : made) engine::destroy(o);
+        steps(1);
+    }
+}
+
+}  // namespace
