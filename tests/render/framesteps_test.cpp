@@ -147,8 +147,9 @@ protected:
         l.intensity = 2;
         return l;
     }
-    // The draws LightChoice makes for every opaque mesh the view gathers.
-    std::vector<OpaqueDraw> choose(const DrawCamera& cam) {
+    // The draws LightChoice makes for every opaque mesh the view gathers; with `hide`, as the
+    // renderer makes them, the occlusion buffer filled for the view.
+    std::vector<OpaqueDraw> choose(const DrawCamera& cam, bool hide = false) {
         list_ = drawn();
         list_.lights = lights_;
         view_.emplace(view_of(list_, cam));
@@ -156,9 +157,9 @@ protected:
         table_.view(view_->vp, view_->w, view_->h);
         ViewGather gather;
         ViewGather::Result seen;
-        gather.gather(*view_, nullptr, &seen);
+        gather.gather(*view_, hide ? &occlusion_ : nullptr, &seen);
         engine::LightChoice choice;
-        choice.begin(*view_, table_, kWhite);
+        choice.begin(*view_, table_, kWhite, hide ? &occlusion_ : nullptr);
         std::vector<OpaqueDraw> out;
         for (const ViewGather::Seen& s : seen.opaque)
             choice.choose(s, list_.meshes[s.mesh].mesh, 0.0f, kTexture, &out);
@@ -181,6 +182,7 @@ protected:
     DrawList list_;
     std::optional<CameraView> view_;
     LightTable table_;
+    engine::OcclusionBuffer occlusion_;
 };
 
 TEST_F(LightSteps, EachMeshTakesTheLightsThatReachItNearestFirst) {
@@ -260,6 +262,64 @@ TEST_F(LightSteps, ALargeGroundIsDrawnPartByPartWithTheLightsOfEachPart) {
     }
     EXPECT_TRUE(left_part);
     EXPECT_TRUE(right_part);
+}
+
+TEST_F(LightSteps, PartsOfALargeGroundThatAWallHidesAreLeftOut) {
+    // The ground and a tall wall across the left half of the view a few steps ahead: the ground
+    // beyond the wall is hidden there, the ground before it and the right half show. Under two
+    // lamps it is drawn part by part anyway; under one or none only because parts are hidden.
+    auto* ground = box("Ground", Vec3(0, -0.5f, 10), Vec3(40, 1, 40));
+    box("Wall", Vec3(-10, 2, 5), Vec3(20, 12, 0.5f));
+    step();
+    const DrawCamera cam = camera_at(Vec3(0, 3, 0), Vec3(0, 0, 10));
+    // The parts of the view the ground is drawn in.
+    const auto covered = [&](const std::vector<OpaqueDraw>& draws) {
+        std::vector<bool> in(engine::kRegions, false);
+        for (const OpaqueDraw& d : draws) {
+            if (list_.meshes[d.mesh].renderer != ground) continue;
+            if (d.region < 0) {
+                in.assign(engine::kRegions, true);
+                continue;
+            }
+            for (int row = 0; row < d.rows; ++row)
+                for (int column = 0; column < d.span; ++column)
+                    in[static_cast<size_t>(d.region + row * engine::kRegionColumns + column)] = true;
+        }
+        return in;
+    };
+    const struct {
+        const char* name;
+        std::vector<engine::DrawLight> lamps;
+    } cases[] = {
+        {"two lamps", {point(Vec3(-6, 1, 8), 4), point(Vec3(6, 1, 8), 4)}},
+        {"one lamp", {point(Vec3(6, 1, 8), 4)}},
+        {"no lamp", {}},
+    };
+    // Where the ground's box reaches, from its parts under two lamps without leaving any out.
+    lights_ = cases[0].lamps;
+    const std::vector<bool> all = covered(choose(cam));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lights_ = c.lamps;
+        const std::vector<bool> shown = covered(choose(cam, true));
+        int left_out = 0;
+        for (int k = 0; k < engine::kRegions; ++k) {
+            SCOPED_TRACE(k);
+            // Never drawn where its box does not reach.
+            if (!all[static_cast<size_t>(k)]) {
+                EXPECT_FALSE(shown[static_cast<size_t>(k)]);
+                continue;
+            }
+            if (shown[static_cast<size_t>(k)]) continue;
+            ++left_out;
+            // Only behind the wall, which ends in the middle of the view.
+            EXPECT_LT(k % engine::kRegionColumns, engine::kRegionColumns / 2);
+        }
+        EXPECT_GT(left_out, 0);
+        // The ground before the wall shows in the lowest row.
+        for (int column = 0; column < engine::kRegionColumns; ++column)
+            EXPECT_TRUE(shown[static_cast<size_t>(column)]);
+    }
 }
 
 // ---------------- build batches ----------------

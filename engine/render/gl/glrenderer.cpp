@@ -100,7 +100,7 @@ struct GlRenderer::Impl {
     void draw_camera(const DrawList& list, const DrawCamera& cam);
     // The camera's viewport and scissor, and its clear.
     void begin_view(const CameraView& view);
-    void choose_lights(const CameraView& view);
+    void choose_lights(const CameraView& view, const OcclusionBuffer* hidden);
 };
 
 // ---------------- set-up ----------------
@@ -404,9 +404,9 @@ void GlRenderer::Impl::begin_view(const CameraView& v) {
     }
 }
 
-void GlRenderer::Impl::choose_lights(const CameraView& view) {
+void GlRenderer::Impl::choose_lights(const CameraView& view, const OcclusionBuffer* hidden) {
     const unsigned white = textures.white();
-    choice.begin(view, lights, white);
+    choice.begin(view, lights, white, hidden);
     opaque.clear();
     for (const ViewGather::Seen& m : seen.opaque) {
         const DrawMesh& d = view.list.meshes[m.mesh];
@@ -434,7 +434,7 @@ void GlRenderer::Impl::draw_camera(const DrawList& list, const DrawCamera& cam) 
     gather.gather(view, cull_hidden ? &occlusion : nullptr, &seen);
     stats.culled += seen.culled;
     stats.occluded += seen.occluded;
-    choose_lights(view);
+    choose_lights(view, cull_hidden ? &occlusion : nullptr);
     batches.build(list, time, opaque, seen.blended);
 
     if (cam.clear_flags == CameraClearFlags::DepthOnly) {

@@ -8,6 +8,7 @@
 #include "engine/render/gl/meshmeasures.h"
 #include "engine/render/material.h"
 #include "engine/render/meshrenderer.h"
+#include "engine/render/occlusionbuffer.h"
 
 namespace engine {
 
@@ -42,9 +43,11 @@ constexpr float kFaintestLight = 0.5f / 255.0f;
 
 }  // namespace
 
-void LightChoice::begin(const CameraView& view, const LightTable& lights, unsigned white) {
+void LightChoice::begin(const CameraView& view, const LightTable& lights, unsigned white,
+                        const OcclusionBuffer* hidden) {
     view_ = &view;
     lights_ = &lights;
+    hidden_ = hidden;
     white_ = white;
     const int w = view.w, h = view.h;
     for (int i = 0; i < kRegions; ++i) {
@@ -127,12 +130,18 @@ void LightChoice::choose(const ViewGather::Seen& seen, const Mesh* shape, float 
         }
     }
     LightTable::Rect r;
-    const bool large = count > 1 && LightTable::box_rect(d.world_bounds, v.vp, v.w, v.h, &r) &&
+    const bool large = LightTable::box_rect(d.world_bounds, v.vp, v.w, v.h, &r) &&
                        static_cast<float>(r[2] - r[0]) * static_cast<float>(r[3] - r[1]) >
                            kLargeShare * static_cast<float>(v.w) * static_cast<float>(v.h);
-    if (large) {
+    if (large && count > 1) {
         split(d, o, r, faces, faces_base, out);
         return;
+    }
+    // With one light or none, part by part only where that leaves parts of it out.
+    if (large && hidden_ && faces.known()) {
+        const size_t before = out->size();
+        if (split(d, o, r, faces, faces_base, out)) return;
+        out->resize(before);
     }
     if (o.lit && !o.vertex_lit && LightUse::of(lights, o.slots).others == 0 &&
         (fog_at_vertices || kSmallBesideDistance * glm::length(d.world_bounds.extents()) < distance)) {
@@ -145,7 +154,7 @@ void LightChoice::choose(const ViewGather::Seen& seen, const Mesh* shape, float 
     out->push_back(o);
 }
 
-void LightChoice::split(const DrawMesh& d, OpaqueDraw o, const LightTable::Rect& r, const LitFaces& faces,
+bool LightChoice::split(const DrawMesh& d, OpaqueDraw o, const LightTable::Rect& r, const LitFaces& faces,
                         float faces_base, std::vector<OpaqueDraw>* out) const {
     const CameraView& v = *view_;
     // A large mesh is ordered by how near it comes: a wall beside the eye hides all beyond it.
@@ -155,13 +164,23 @@ void LightChoice::split(const DrawMesh& d, OpaqueDraw o, const LightTable::Rect&
     std::array<LightTable::Rect, LightTable::kPerDraw> reach;
     lights_->reach_rects(d.world_bounds, o.slots, v.vp, v.w, v.h, &reach);
     const size_t first_part = out->size();
+    bool left_out = false;
     for (int k = 0; k < kRegions; ++k) {
         const LightTable::Rect& g = regions_[static_cast<size_t>(k)];
         if (g[0] >= r[2] || r[0] >= g[2] || g[1] >= r[3] || r[1] >= g[3]) continue;
         OpaqueDraw part = o;
         part.region = k;
         LightTable::pick_in(o.slots, reach, g, part.slots);
-        if (faces.known()) keep_showing(faces.cut(v.vp, v.w, v.h, g), faces_base, part.slots);
+        if (faces.known()) {
+            const LitFaces here = faces.cut(v.vp, v.w, v.h, g);
+            // The ground under a room's floor, a wall behind a nearer one: the driver would test
+            // every pixel of it against the depth only to draw none.
+            if (hidden_ && !here.empty() && hidden_->hides(here.bounds())) {
+                left_out = true;
+                continue;
+            }
+            keep_showing(here, faces_base, part.slots);
+        }
         // No light per pixel here, and the fog taken at the vertices: all of it at the vertices.
         if (part.flat && LightUse::of(*lights_, part.slots).others == 0)
             part.vertex_lit = true, part.flat = false;
@@ -173,16 +192,17 @@ void LightChoice::split(const DrawMesh& d, OpaqueDraw o, const LightTable::Rect&
         }
         out->push_back(part);
     }
-    // The same lights everywhere it shows: one draw after all.
+    // The same lights everywhere it shows, and no part hidden: one draw after all.
     const auto first = out->begin() + static_cast<ptrdiff_t>(first_part);
-    if (first != out->end() &&
+    if (!left_out && first != out->end() &&
         std::all_of(first, out->end(), [&](const OpaqueDraw& p) { return p.slots == first->slots; })) {
         o.slots = (*out)[first_part].slots;
         out->resize(first_part);
         out->push_back(o);
-        return;
+        return false;
     }
     merge_rows(out, first_part);
+    return left_out;
 }
 
 // A run of a row over the same run of the row below, with the same lights, is drawn with it.

@@ -130,6 +130,15 @@ float LitFaces::nearest(math::Vec3 point) const {
     return best;
 }
 
+Bounds LitFaces::bounds() const {
+    Bounds b;
+    for (int f = 0; f < count_; ++f) {
+        const Face& face = faces_[static_cast<size_t>(f)];
+        for (int k = 0; k < face.count; ++k) b.encapsulate(face.corners[static_cast<size_t>(k)]);
+    }
+    return b;
+}
+
 float LitFaces::most_light(const DrawLight& l) const {
     const float strength = l.intensity * std::max({l.color.r, l.color.g, l.color.b, 0.0f});
     if (strength <= 0.0f) return 0.0f;

@@ -38,6 +38,8 @@ public:
     // The nearest any point of the faces comes to `point` (units; a very large number when there
     // are none).
     float nearest(math::Vec3 point) const;
+    // The box (world) around every corner of the faces; empty when there are none.
+    Bounds bounds() const;
     // The most light `light` adds at any point of the faces, per unit of the surface's colour, as
     // the surface shader lights a face: the largest channel of colour x intensity x falloff x
     // the cosine of its angle to the face. A directional light is bounded by its angle alone.
