@@ -132,6 +132,9 @@ void NavPathSearch::expand(const dtNavMesh& mesh, const dtQueryFilter& filter, u
             if (n == kNone) return;
             Node& node = nodes_[n];
             if (!fresh && g >= node.g) continue;
+            // A point already searched from is searched again from its new parent, unless that parent
+            // was reached through it (the way back would loop).
+            if (!fresh && node.expanded && descends(index, n)) continue;
             dtVcopy(node.pos, points[s]);
             node.g = g;
             node.h = dtVdist(points[s], to);
@@ -140,7 +143,7 @@ void NavPathSearch::expand(const dtNavMesh& mesh, const dtQueryFilter& filter, u
             node.cone =
                 through(straight ? at.cone : Cone{{0, 0}, {0, 0}, Cone::kOpen}, root, points[0], points[1]);
             node.parent = index;
-            node.closed = false;  // a closed node reached more cheaply is searched on again
+            node.closed = false;
             push(n);
         }
     }
@@ -177,6 +180,12 @@ NavPathSearch::Cone NavPathSearch::through(const Cone& cone, const float* root, 
     out.left[0] = left[0], out.left[1] = left[1];
     out.right[0] = right[0], out.right[1] = right[1];
     return out;
+}
+
+bool NavPathSearch::descends(uint32_t node, uint32_t ancestor) const {
+    for (uint32_t i = node; i != kNone; i = nodes_[i].parent)
+        if (i == ancestor) return true;
+    return false;
 }
 
 int NavPathSearch::write_path(uint32_t last, dtPolyRef* path, int max_path) const {
@@ -219,6 +228,7 @@ bool NavPathSearch::find(const dtNavMesh& mesh, const dtQueryFilter& filter, dtP
         if (node.closed || f > node.g + node.h) continue;  // searched, or reached more cheaply since
         if (goal != kNone && f >= goal_cost) break;
         node.closed = true;
+        node.expanded = true;
         if (node.h < nodes_[nearest].h) nearest = index;
         if (node.poly == end) {
             // The goal is inside this convex polygon: straight on is the best way from here.

@@ -49,6 +49,7 @@ private:
         dtPolyRef from;   // the polygon it was reached from (0 at the start)
         uint8_t sample;   // which point of the portal
         bool closed;
+        bool expanded;  // searched from at least once: other points may have it as their parent
     };
     static constexpr uint32_t kNone = ~0u;
 
@@ -61,6 +62,8 @@ private:
     static bool sees(const Cone& cone, const float* root, const float* p);
     // The cone from `root` narrowed to pass the portal a-b as well.
     static Cone through(const Cone& cone, const float* root, const float* a, const float* b);
+    // Whether `ancestor` is on the way back from `node` to the start.
+    bool descends(uint32_t node, uint32_t ancestor) const;
     int write_path(uint32_t last, dtPolyRef* path, int max_path) const;
 
     std::vector<Node> nodes_;
