@@ -15,6 +15,7 @@
 #include "app/options.h"
 #include "app/runreplayer.h"
 #include "app/systems.h"
+#include "engine/audio/clipprefetch.h"
 #include "engine/automation/runrecorder.h"
 #include "engine/automation/script.h"
 #include "engine/automation/trace.h"
@@ -23,6 +24,7 @@
 #include "engine/platform/assetfiles.h"
 #include "engine/platform/buildinfo.h"
 #include "engine/platform/heaptuning.h"
+#include "engine/platform/startclock.h"
 #include "engine/sdk/remoteconfig.h"
 #include "engine/storage/prefs.h"
 #include "game/gamesettings.h"
@@ -152,6 +154,7 @@ bool display_available() {
 
 int main(int argc, char* argv[]) {
     engine::tune_heap_for_frames();
+    engine::StartClock::mark("main");
     std::vector<std::string> args(argv + 1, argv + argc);
     engine::Result<app::Options> parsed = app::parse_options(args);
     if (!parsed) return fail(parsed.message());
@@ -209,7 +212,12 @@ int main(int argc, char* argv[]) {
                     ")");
     // The first scene is built as it is checked, and started later without being built again.
     std::unique_ptr<engine::BuiltScene> built;
-    if (engine::Status s = engine::validate_all_assets(first, &built); !s) return fail(s.message());
+    {
+        // The Ogg clips the check loads are read and looked at ahead on worker threads.
+        engine::ClipPrefetch clips(engine::AssetFiles::list("sounds", ".ogg"));
+        if (engine::Status s = engine::validate_all_assets(first, &built); !s) return fail(s.message());
+    }
+    engine::StartClock::mark("assets checked");
     fs::path data_dir = opt.data_dir.empty() ? fs::path(app::default_data_dir()) : fs::path(opt.data_dir);
     if (engine::Status s = check_data_dir(data_dir); !s) return fail(s.message());
     engine::Log::detail("data folder " + one_line(data_dir.string()) + ", first scene " + first + ", seed " +
@@ -267,6 +275,7 @@ int main(int argc, char* argv[]) {
         // The player's settings hold from the first scene on.
         if (s) GameSettings::apply();
         if (s) eng.load_built_scene(std::move(built));
+        engine::StartClock::mark("scene loaded");
         if (!s) {
             status = fail(s.message());
         } else if (replayer) {
@@ -281,6 +290,7 @@ int main(int argc, char* argv[]) {
                 if (runner && runner->finished() && eng.clock().unscaled >= script_end - 1e-9) break;
                 if (recorder) recorder->before_step(cfg.frame_time);
                 eng.step();
+                engine::StartClock::report("first frame");
                 if (recorder) recorder->after_step(eng);
             }
             if (!opt.screenshot.empty()) app::write_final_screenshot(eng, opt.screenshot);

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/audio/clipprefetch.h"
+#include "engine/audio/oggprobe.h"
 #include "engine/audio/oggstream.h"
 #include "engine/core/jsonfile.h"
 #include "engine/core/log.h"
@@ -211,21 +213,20 @@ std::filesystem::path AssetLoader<AudioClip>::file(const std::string& name) {
 
 Result<std::unique_ptr<AudioClip>> AssetLoader<AudioClip>::load(const std::filesystem::path& file,
                                                                 const std::string& name) {
-    bool ok = false;
-    const std::vector<uint8_t> bytes = read_bytes(file, &ok);
-    if (!ok) return Status::fail(label(file) + ": cannot be read");
     std::string format = file.extension() == ".ogg" ? "ogg" : "wav";
+    std::vector<uint8_t> bytes;
     if (format == "ogg") {
         // Only the headers are read here (layout, declared length): a long clip is decoded as it
-        // plays, a short one when a backend first asks for its samples.
-        auto encoded = std::make_shared<const std::vector<uint8_t>>(bytes);
-        OggStream probe(encoded);
-        if (Status opened = probe.open(); !opened) return opened.prefixed(label(file) + ": ");
-        if (probe.frames() > kMaxStreamFrames)
+        // plays, a short one when a backend first asks for its samples. The start looks at them
+        // ahead on worker threads (ClipPrefetch).
+        OggProbe probe;
+        if (!ClipPrefetch::take(file.generic_string(), &probe)) probe = OggProbe::run(file.generic_string());
+        if (!probe.read) return Status::fail(label(file) + ": cannot be read");
+        if (!probe.opened) return probe.opened.prefixed(label(file) + ": ");
+        if (probe.frames > kMaxStreamFrames)
             return Status::fail(label(file) + ": OGG file is longer than a clip may be (10 minutes)");
-        if (static_cast<double>(probe.frames()) >= AudioClip::kStreamSeconds * probe.rate()) {
-            auto clip =
-                AudioClip::streamed_from(name, probe.channels(), probe.rate(), probe.frames(), encoded);
+        if (static_cast<double>(probe.frames) >= AudioClip::kStreamSeconds * probe.rate) {
+            auto clip = AudioClip::streamed_from(name, probe.channels, probe.rate, probe.frames, probe.bytes);
             clip->set_source(file, format);
             clip->drop_samples();
             return clip;
@@ -233,12 +234,17 @@ Result<std::unique_ptr<AudioClip>> AssetLoader<AudioClip>::load(const std::files
         // A file whose pages are all whole and sound decodes to the length it declares; any
         // other (damaged, cut short, or silent on its length) is decoded whole below, to learn
         // what it holds and refuse it if nothing can be played.
-        if (probe.frames() > 0 && OggStream::pages_intact(bytes)) {
-            auto clip = AudioClip::declared(name, probe.channels(), probe.rate(), probe.frames());
+        if (probe.frames > 0 && probe.intact) {
+            auto clip = AudioClip::declared(name, probe.channels, probe.rate, probe.frames);
             clip->set_source(file, format);
             clip->drop_samples();
             return clip;
         }
+        bytes = *probe.bytes;
+    } else {
+        bool ok = false;
+        bytes = read_bytes(file, &ok);
+        if (!ok) return Status::fail(label(file) + ": cannot be read");
     }
     Result<std::unique_ptr<AudioClip>> clip = AudioClip::decode(name, bytes, format);
     if (!clip) return clip.status().prefixed(label(file) + ": ");

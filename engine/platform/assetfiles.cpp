@@ -2,11 +2,17 @@
 
 #include "engine/core/log.h"
 
-#include <SDL.h>
 #include <physfs.h>
+#include "engine/platform/sdllibrary.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace engine {
@@ -36,6 +42,13 @@ void init_once() {
 }
 
 fs::path executable_dir() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    // What SDL reads for it, without loading SDL (a headless run needs no window library).
+    std::error_code ec;
+    if (fs::path exe = fs::read_symlink("/proc/self/exe", ec); !ec && exe.is_absolute())
+        return exe.parent_path();
+#endif
+    if (!SdlLibrary::get()) return {};
     char* base = SDL_GetBasePath();
     if (!base) return {};
     fs::path dir(base);
@@ -93,6 +106,60 @@ void list_into(const std::string& folder, std::string_view extension, std::vecto
         }
     }
     PHYSFS_freeList(names);
+}
+
+// A folder's files straight from its directory entries, which carry each file's type: PhysFS
+// stats every entry it lists (and asks whether it can be written), most of the start's listing.
+// Links are followed, as PhysFS does with them permitted; a link to nothing is left out.
+void list_folder(const fs::path& root, const std::string& folder, std::string_view extension,
+                 std::vector<std::string>* out) {
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? root : root / folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        const std::string name = folder.empty() ? file : folder + "/" + file;
+        std::error_code type_ec;
+        if (it->is_directory(type_ec)) {
+            list_folder(root, name, extension, out);
+        } else if (it->exists(type_ec) &&
+                   (extension.empty() ||
+                    (name.size() >= extension.size() &&
+                     name.compare(name.size() - extension.size(), extension.size(), extension) == 0))) {
+            out->push_back(name);
+        }
+    }
+}
+
+// A folder's file read whole: one open, one size and the reads, without PhysFS's lock that every
+// worker thread reading ahead waits on. 0 when it is read, else -1 when it cannot be opened as a
+// file, or the error of the read that failed.
+int read_folder_file(const fs::path& path, std::string* bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    bytes->resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    int error = 0;
+    while (done < bytes->size()) {
+        const ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;  // cut short while being read
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return error;
+}
+
+// The folder the assets are read from, or empty when they come from an archive (or nowhere).
+fs::path mounted_folder() {
+    return g_archive ? fs::path() : g_source;
 }
 
 }  // namespace
@@ -153,6 +220,12 @@ Status AssetFiles::check_name(std::string_view name) {
 Status AssetFiles::read(std::string_view name, std::string* bytes) {
     if (Status s = check_name(name); !s) return s;
     ensure_mounted();
+    if (const fs::path folder = mounted_folder(); !folder.empty()) {
+        const int error = read_folder_file(folder / std::string(name), bytes);
+        if (error < 0) return Status::fail(label(name) + ": cannot be read");
+        if (error > 0) return Status::fail(label(name) + ": cannot be read (" + std::strerror(error) + ")");
+        return Status::ok();
+    }
     const std::string n(name);
     PHYSFS_File* f = PHYSFS_openRead(n.c_str());
     if (!f) return Status::fail(label(name) + ": cannot be read");
@@ -170,6 +243,10 @@ Status AssetFiles::read(std::string_view name, std::string* bytes) {
 bool AssetFiles::exists(std::string_view name) {
     if (!check_name(name)) return false;
     ensure_mounted();
+    if (const fs::path folder = mounted_folder(); !folder.empty()) {
+        std::error_code ec;
+        return fs::is_regular_file(folder / std::string(name), ec);
+    }
     PHYSFS_Stat st{};
     return PHYSFS_stat(std::string(name).c_str(), &st) && st.filetype == PHYSFS_FILETYPE_REGULAR;
 }
@@ -178,7 +255,10 @@ std::vector<std::string> AssetFiles::list(std::string_view folder, std::string_v
     std::vector<std::string> out;
     if (!folder.empty() && !check_name(folder)) return out;
     ensure_mounted();
-    list_into(std::string(folder), extension, &out);
+    if (const fs::path root = mounted_folder(); !root.empty())
+        list_folder(root, std::string(folder), extension, &out);
+    else
+        list_into(std::string(folder), extension, &out);
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -1,6 +1,6 @@
 #include "engine/platform/datafolder.h"
 
-#include <SDL.h>
+#include "engine/platform/sdllibrary.h"
 
 namespace engine {
 
@@ -13,6 +13,7 @@ bool DataFolder::uses_xdg() {
 }
 
 std::string DataFolder::preferences_path() {
+    if (!SdlLibrary::get()) return {};
     char* p = SDL_GetPrefPath("Nightshore", "nightshore");
     if (!p) return {};
     std::string path(p);

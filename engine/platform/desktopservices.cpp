@@ -1,6 +1,6 @@
 #include "engine/platform/desktopservices.h"
 
-#include <SDL.h>
+#include "engine/platform/sdllibrary.h"
 
 #include "engine/core/log.h"
 #include "engine/platform/eventpump.h"

@@ -1,6 +1,6 @@
 #include "engine/platform/eventpump.h"
 
-#include <SDL.h>
+#include "engine/platform/sdllibrary.h"
 
 #include <algorithm>
 #include <array>

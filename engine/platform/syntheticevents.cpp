@@ -1,6 +1,6 @@
 #include "engine/platform/syntheticevents.h"
 
-#include <SDL.h>
+#include "engine/platform/sdllibrary.h"
 
 #include <algorithm>
 #include <string>

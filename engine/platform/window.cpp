@@ -1,6 +1,6 @@
 #include "engine/platform/window.h"
 
-#include <SDL.h>
+#include "engine/platform/sdllibrary.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +60,7 @@ Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
 Status Window::available() {
+    if (!SdlLibrary::get()) return Status::fail("no video: " + SdlLibrary::why());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return Status::fail(std::string("no video: ") + SDL_GetError());
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -98,6 +99,7 @@ void set_icon(SDL_Window* window) {
 }  // namespace
 
 Result<std::unique_ptr<Window>> Window::open(const WindowOptions& o) {
+    if (!SdlLibrary::get()) return Status::fail("cannot start the video system: " + SdlLibrary::why());
     // Offscreen means SDL's offscreen driver, unless SDL_VIDEODRIVER names another one (a test under
     // an X server), where the window is merely hidden.
     if (o.offscreen && !SDL_WasInit(SDL_INIT_VIDEO) && !driver_requested())

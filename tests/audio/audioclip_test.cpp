@@ -11,9 +11,11 @@
 
 #include "audio/audiotest.h"
 #include "audio/oggencode.h"
+#include "engine/audio/clipprefetch.h"
 #include "engine/audio/oggstream.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/platform/assetfiles.h"
 
 namespace {
 
@@ -397,6 +399,74 @@ TEST_F(AudioAssets, ShortOggClipsAreCheckedByTheirHeadersAndDecodedWhenAskedFor)
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("sounds/world/garbled.ogg"), std::string::npos) << warnings[0];
     EXPECT_EQ(garbled->frames(), four_seconds.size());
+}
+
+// Clips checked ahead on worker threads load as they do on the game thread alone: the same
+// lengths, layouts and faults, and each clip made (its id) in the order the game thread asks.
+TEST_F(AudioAssets, ClipsCheckedAheadLoadAsTheyDoAlone) {
+    std::vector<float> six_seconds(6 * 22050);
+    for (size_t i = 0; i < six_seconds.size(); ++i)
+        six_seconds[i] = 0.3f * std::sin(0.05f * static_cast<float>(i));
+    const std::vector<uint8_t> long_ogg = nstest::ogg_bytes(1, 22050, six_seconds);
+    const std::vector<uint8_t> tone = tone_ogg();
+    dir_.write("sounds/music/long.ogg", nstest::as_text(long_ogg));
+    dir_.write("sounds/world/cut.ogg", nstest::as_text({tone.begin(), tone.begin() + tone.size() * 3 / 4}));
+    dir_.write("sounds/world/gone.ogg", nstest::as_text(tone));
+    const std::vector<std::string> names = {"world/cut", "music/long", "broken", "music/theme",
+                                            "world/gone.ogg"};
+    struct Seen {
+        std::string fault;
+        size_t frames = 0;
+        int channels = 0, rate = 0;
+        bool streamed = false;
+        bool operator==(const Seen&) const = default;
+    };
+    auto load_all = [&] {
+        std::vector<Seen> seen;
+        uint64_t last_id = 0;
+        for (const std::string& n : names) {
+            auto r = engine::Assets::get<AudioClip>(n);
+            if (!r) {
+                seen.push_back({r.message()});
+                continue;
+            }
+            const AudioClip* c = *r;
+            EXPECT_GT(c->id(), last_id) << n << ": clips are made in the order they are asked for";
+            last_id = c->id();
+            seen.push_back({"", c->frames(), c->channels(), c->rate(), c->streamed()});
+        }
+        return seen;
+    };
+    std::filesystem::remove(dir_.path() / "sounds/world/gone.ogg");
+    const std::vector<Seen> alone = load_all();
+    ASSERT_EQ(alone.size(), names.size());
+    EXPECT_NE(alone[2].fault.find("sounds/broken.ogg: "), std::string::npos) << alone[2].fault;
+    EXPECT_NE(alone[4].fault.find("sounds/world/gone.ogg: cannot be read"), std::string::npos)
+        << alone[4].fault;
+    EXPECT_TRUE(alone[1].streamed);
+
+    engine::Assets::clear();
+    dir_.write("sounds/world/gone.ogg", nstest::as_text(tone));
+    std::vector<std::string> files = engine::AssetFiles::list("sounds", ".ogg");
+    ASSERT_EQ(files.size(), 5u);
+    engine::ClipPrefetch ahead(files);
+    // Removed after it was listed (a worker may have read it already, or not): either way it is
+    // what a load at that moment could find, and the rest are unchanged.
+    std::filesystem::remove(dir_.path() / "sounds/world/gone.ogg");
+    std::vector<Seen> prefetched = load_all();
+    ASSERT_EQ(prefetched.size(), names.size());
+    EXPECT_TRUE(prefetched[4].fault.empty() || prefetched[4].fault == alone[4].fault) << prefetched[4].fault;
+    prefetched[4] = alone[4];
+    EXPECT_TRUE(prefetched == alone);
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(prefetched[i].fault + "/" + std::to_string(prefetched[i].frames),
+                  alone[i].fault + "/" + std::to_string(alone[i].frames))
+            << names[i];
+
+    // Each listed file is handed over once; others are not the prefetch's.
+    engine::OggProbe probe;
+    EXPECT_FALSE(engine::ClipPrefetch::take("sounds/music/theme.ogg", &probe)) << "taken by the load above";
+    EXPECT_FALSE(engine::ClipPrefetch::take("sounds/ui/click.wav", &probe));
 }
 
 // Every clip the game ships loads from its headers alone: its pages are whole and it decodes to

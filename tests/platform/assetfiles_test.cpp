@@ -151,4 +151,55 @@ TEST_F(AssetSource, FaultsNameTheAssetAndTheSource) {
         << "a failed mount falls back to no other source";
 }
 
+// A folder is listed from its directory entries and its files read directly: the same names,
+// links followed, as the package layer gives for a folder.
+TEST_F(AssetSource, AFolderListsFollowsLinksAndReadsOnlyFiles) {
+    nstest::TempDir dir;
+    dir.write("shared/door.json", "{}");
+    dir.write("lib/templates/b.json", "{\"b\": 1}");
+    dir.write("lib/templates/notes.txt", "x");
+    dir.write("lib/templates/deep/c.json", "[]");
+    dir.write("lib/empty.json", "");
+    fs::create_directories(dir.path() / "lib/templates/folder.json");
+    fs::create_directory_symlink(dir.path() / "shared", dir.path() / "lib/templates/linked");
+    fs::create_symlink(dir.path() / "shared/door.json", dir.path() / "lib/templates/alias.json");
+    fs::create_symlink(dir.path() / "nowhere.json", dir.path() / "lib/templates/dangling.json");
+    ASSERT_TRUE(AssetFiles::mount(dir.path() / "lib"));
+
+    const std::vector<std::string> json = {"templates/alias.json", "templates/b.json",
+                                           "templates/deep/c.json", "templates/linked/door.json"};
+    EXPECT_EQ(AssetFiles::list("templates", ".json"), json);
+    EXPECT_EQ(AssetFiles::list("templates", ".txt"), std::vector<std::string>{"templates/notes.txt"});
+    EXPECT_EQ(AssetFiles::list("", ".json").size(), json.size() + 1) << "empty.json at the top";
+    EXPECT_TRUE(AssetFiles::list("missing", ".json").empty());
+
+    struct Case {
+        const char* name;
+        bool exists;
+        const char* content;  // nullptr: cannot be read
+    };
+    const Case cases[] = {
+        {"templates/b.json", true, "{\"b\": 1}"},
+        {"templates/linked/door.json", true, "{}"},
+        {"templates/alias.json", true, "{}"},
+        {"empty.json", true, ""},
+        {"templates/dangling.json", false, nullptr},
+        {"templates/folder.json", false, nullptr},
+        {"templates", false, nullptr},
+        {"templates/none.json", false, nullptr},
+    };
+    const std::string top = "lib";
+    for (const Case& c : cases) {
+        EXPECT_EQ(AssetFiles::exists(c.name), c.exists) << c.name;
+        std::string bytes = "old";
+        engine::Status s = AssetFiles::read(c.name, &bytes);
+        if (c.content) {
+            EXPECT_TRUE(s) << c.name << ": " << s.message();
+            EXPECT_EQ(bytes, c.content) << c.name;
+        } else {
+            EXPECT_EQ(s.message(), top + "/" + c.name + ": cannot be read");
+        }
+    }
+}
+
 }  // namespace
