@@ -109,9 +109,9 @@ void NavPathSearch::expand(const dtNavMesh& mesh, const dtQueryFilter& filter, u
     const dtPolyRef ref = nodes_[index].poly;
     mesh.getTileAndPolyByRefUnsafe(ref, &tile, &poly);
     const float area_cost = filter.getAreaCost(poly->getArea());
+    const Node at = nodes_[index];  // copied: the nodes below are written while it is read
     for (unsigned int i = poly->firstLink; i != DT_NULL_LINK; i = tile->links[i].next) {
         const dtLink& link = tile->links[i];
-        const Node at = nodes_[index];  // copied: the pool may grow below
         if (!link.ref || link.ref == at.from) continue;
         const dtMeshTile* next_tile = nullptr;
         const dtPoly* next_poly = nullptr;
