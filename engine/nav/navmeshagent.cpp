@@ -158,9 +158,8 @@ bool NavMeshAgent::plan() {
     dtPathCorridor& c = nav_->corridor;
     dtPolyRef path[kMaxPath];
     int n = 0;
-    if (dtStatusFailed(im.query->findPath(c.getFirstPoly(), end, c.getPos(), vp(end_pt), &im.filter, path, &n,
-                                          kMaxPath)) ||
-        n == 0) {
+    const Vec3 from(c.getPos()[0], c.getPos()[1], c.getPos()[2]);
+    if (!im.find_path(c.getFirstPoly(), end, from, end_pt, path, &n, kMaxPath) || n == 0) {
         refresh_corners();
         return false;
     }

@@ -46,6 +46,11 @@ bool NavMeshSystem::Impl::nearest(Vec3 p, Vec3 extents, dtPolyRef* ref, Vec3* at
     return true;
 }
 
+bool NavMeshSystem::Impl::find_path(dtPolyRef start, dtPolyRef end, Vec3 from, Vec3 to, dtPolyRef* path,
+                                    int* n, int max_path) const {
+    return search.find(*mesh, filter, start, end, vp(from), vp(to), path, n, max_path);
+}
+
 NavMeshSystem::NavMeshSystem() : impl_(std::make_unique<Impl>()) {}
 NavMeshSystem::~NavMeshSystem() = default;
 
@@ -200,9 +205,7 @@ bool NavMeshSystem::calculate_path(Vec3 from, Vec3 to, std::vector<Vec3>* corner
     if (!im.nearest(from, kPathExtents, &start, &a) || !im.nearest(to, kPathExtents, &end, &b)) return false;
     dtPolyRef path[kMaxPath];
     int n = 0;
-    if (dtStatusFailed(im.query->findPath(start, end, vp(a), vp(b), &im.filter, path, &n, kMaxPath)) ||
-        n == 0)
-        return false;
+    if (!im.find_path(start, end, a, b, path, &n, kMaxPath) || n == 0) return false;
     if (path[n - 1] != end) im.query->closestPointOnPoly(path[n - 1], vp(b), vp(b), nullptr);
     Vec3 straight[kMaxPath];
     int ns = 0;

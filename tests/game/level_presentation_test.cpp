@@ -182,11 +182,18 @@ TEST_F(LevelPresentation, TheMonsterRoarsOnceAChaseStartsAndItsStepsFollowItsGai
     teleport(Vec3(4, 0, -10));
     run(0.3);
     // Patrolling: steps at a walk, half a walking cycle at the animation's speed apart, and no roar.
+    // Where it turns at a waypoint its stride breaks, so only the steps on the way to one count.
     clear_trace();
-    run(6);
+    const engine::Transform* waypoint = monster().DestinationPoint;
+    double turned_at = 1e30;
+    for (int slice = 0; slice < 24; ++slice) {
+        run(0.25);
+        if (monster().DestinationPoint != waypoint && turned_at > 1e29)
+            turned_at = engine::Time::unscaled_time_precise() - 0.25;
+    }
     std::vector<double> steps;
     for (const Json& e : events("sound"))
-        if (e["clip"].get<std::string>().rfind("monster/step_", 0) == 0)
+        if (e["clip"].get<std::string>().rfind("monster/step_", 0) == 0 && e["t"].get<double>() < turned_at)
             steps.push_back(e["t"].get<double>());
     ASSERT_GE(steps.size(), 4u) << "a walking monster is heard";
     const double walk_gap = 1.3 / 2 / 0.7;
