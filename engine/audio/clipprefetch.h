@@ -11,11 +11,11 @@
 //   ... Assets::get<AudioClip>("impacts/wood_1") ...          // taken, or looked at here
 //   // ~ClipPrefetch: the workers stop; what was not taken is dropped
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/audio/oggprobe.h"
+#include "engine/core/workahead.h"
 
 namespace engine {
 
@@ -32,10 +32,8 @@ public:
     // made here when none has begun it) and true; false for any other file.
     static bool take(const std::string& file, OggProbe* out);
 
-    struct Shared;  // the list, its probes and the workers (clipprefetch.cpp)
-
 private:
-    std::shared_ptr<Shared> shared_;
+    WorkAhead<OggProbe> ahead_;
 };
 
 }  // namespace engine

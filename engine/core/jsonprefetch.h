@@ -11,13 +11,13 @@
 //   ... read_json_asset("templates/door.json", &doc) ...          // taken, or parsed here
 //   // ~JsonPrefetch: the workers stop; what was not taken is dropped
 
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/status.h"
+#include "engine/core/workahead.h"
 
 namespace engine {
 
@@ -34,10 +34,13 @@ public:
     // or parsing it here when none has begun it) and true; false for any other name.
     static bool take(std::string_view name, nlohmann::json* out, Status* status);
 
-    struct Shared;  // the list, its documents and the workers (jsonprefetch.cpp)
+    struct Parsed {
+        nlohmann::json doc;
+        Status status;
+    };
 
 private:
-    std::shared_ptr<Shared> shared_;
+    WorkAhead<Parsed> ahead_;
 };
 
 }  // namespace engine
