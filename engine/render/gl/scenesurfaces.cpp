@@ -10,12 +10,12 @@ namespace engine {
 
 namespace {
 
+// The material's blend state, by the names materials are read with; opaque when unnamed.
 BlendMode blend_of(const nlohmann::json& m) {
+    BlendMode blend = BlendMode::Opaque;
     const auto it = m.find("blend");
-    if (it == m.end() || !it->is_string()) return BlendMode::Opaque;
-    if (*it == "transparent") return BlendMode::Transparent;
-    if (*it == "additive") return BlendMode::Additive;
-    return BlendMode::Opaque;
+    if (it != m.end() && it->is_string()) FieldTraits<BlendMode>::from_name(it->get<std::string>(), &blend);
+    return blend;
 }
 
 bool flag(const nlohmann::json& j, const char* key, bool otherwise) {
