@@ -1,9 +1,8 @@
 #include "engine/platform/sdllibrary.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
-#include <type_traits>
+
+#include "engine/core/sharedlibrary.h"
 
 namespace engine {
 
@@ -20,7 +19,10 @@ const SdlLibrary* SdlLibrary::get() {
     static SdlLibrary* loaded = nullptr;
     std::call_once(once, [] {
         static SdlLibrary lib;
-        if (lib.load()) loaded = &lib;
+        if (Status s = lib.load(); s)
+            loaded = &lib;
+        else
+            g_why = s.message();
     });
     return loaded;
 }
@@ -29,29 +31,19 @@ const std::string& SdlLibrary::why() {
     return g_why;
 }
 
-bool SdlLibrary::load() {
+Status SdlLibrary::load() {
     // Kept loaded to the end of the process: its threads and the OpenGL driver live as long.
-    void* handle = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* err = dlerror();
-        g_why =
-            std::string("the window library ") + kSoname + " cannot be loaded (" + (err ? err : "?") + ")";
-        return false;
-    }
-    std::string missing;
-    auto bind = [&](auto& fn, const char* name) {
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
-        if (!fn && missing.empty()) missing = name;
-    };
-#define NS_SDL_BIND(name) bind(name, "SDL_" #name);
+    SharedLibrary lib;
+    if (Status s = lib.open(kSoname, "the window library"); !s) return s;
+#define NS_SDL_BIND(name) lib.bind(name, "SDL_" #name);
     NS_SDL_FUNCTIONS(NS_SDL_BIND)
 #undef NS_SDL_BIND
-    if (!missing.empty()) {
-        dlclose(handle);
-        g_why = std::string("the window library ") + kSoname + " lacks " + missing + " (too old)";
-        return false;
+    if (!lib.missing().empty()) {
+        lib.close();
+        return Status::fail("the window library " + std::string(kSoname) + " lacks " + lib.missing() +
+                            " (too old)");
     }
-    return true;
+    return Status::ok();
 }
 
 }  // namespace engine

@@ -17,6 +17,8 @@
 
 #include <string>
 
+#include "engine/core/status.h"
+
 // Every SDL function the engine calls.
 #define NS_SDL_FUNCTIONS(X)              \
     X(CreateRGBSurfaceWithFormatFrom)    \
@@ -90,7 +92,7 @@ public:
 
 private:
     SdlLibrary() = default;
-    bool load();
+    Status load();
 };
 
 // The loaded library, for code that runs once it is known to be there.
